@@ -1,0 +1,78 @@
+// Everything the program takes from the operating system apart from the
+// console: files, the clock and the request to stop. It is passed in, so that
+// tests can use a real directory, set the clock and inject one failure.
+#ifndef KELVOR_CONTROL_ENV_H_
+#define KELVOR_CONTROL_ENV_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kelvor {
+
+// The result of a file operation: 0, or the errno it failed with.
+struct IoStatus {
+  int error = 0;
+  bool ok() const { return error == 0; }
+  static IoStatus Ok() { return {}; }
+  static IoStatus Error(int e) { return {e == 0 ? -1 : e}; }
+};
+
+// The date and time of day read at start.
+struct ClockReading {
+  int year = 1980;  // full year, e.g. 1993
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;     // 0..23
+  int minute = 0;   // 0..59
+  int second = 0;   // 0..59
+};
+
+enum class OpenMode {
+  kRead,               // existing file, reading only
+  kCreateTruncate,     // created if missing, emptied, writing only
+  kReadWriteExisting,  // existing file, reading and writing, never created
+  kAppend,             // created if missing, every write at the end
+  kAppendRead,         // as kAppend, also open for reading
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at offset; *got is 0 at the end of the file. A short
+  // count is returned only at the end of the file.
+  virtual IoStatus ReadAt(uint64_t offset, void* buf, size_t n,
+                          size_t* got) = 0;
+  // Writes all n bytes at offset, or fails.
+  virtual IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) = 0;
+  // Writes all n bytes at the end of the file (append modes), or fails.
+  virtual IoStatus Append(const void* buf, size_t n) = 0;
+  virtual IoStatus Size(uint64_t* size) = 0;
+  // Closing reports a failure to the caller; a file not closed explicitly is
+  // closed by its destructor, silently.
+  virtual IoStatus Close() = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  // Opens a file named as on DOS ("SFUSERS.DAT", "C:\SF\WORK\KELVOR.LOG"):
+  // every name the program opens goes through here and so through the
+  // host's file-name resolution.
+  virtual IoStatus Open(const std::string& dos_name, OpenMode mode,
+                        std::unique_ptr<File>* file) = 0;
+  // The local date and time.
+  virtual ClockReading Now() = 0;
+  // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.
+  virtual bool StopRequested() = 0;
+};
+
+// The real thing. Relative names are taken from `base_dir`, names with a
+// drive letter or a leading separator from `root_dir`.
+std::unique_ptr<Env> NewPosixEnv(std::string base_dir = ".",
+                                 std::string root_dir = "/");
+
+}  // namespace kelvor
+
+#endif  // KELVOR_CONTROL_ENV_H_

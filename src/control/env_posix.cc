@@ -1,0 +1,167 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "console/host_console.h"
+#include "control/env.h"
+#include "control/file_names.h"
+
+namespace kelvor {
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    size_t done = 0;
+    char* p = static_cast<char*>(buf);
+    while (done < n) {
+      const ssize_t r = ::pread(fd_, p + done, n - done,
+                                static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = done;
+        return IoStatus::Error(errno);
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    *got = done;
+    return IoStatus::Ok();
+  }
+
+  IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    size_t done = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (done < n) {
+      const ssize_t r = ::pwrite(fd_, p + done, n - done,
+                                 static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return IoStatus::Error(errno);
+      }
+      if (r == 0) return IoStatus::Error(EIO);
+      done += static_cast<size_t>(r);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus Append(const void* buf, size_t n) override {
+    size_t done = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (done < n) {
+      const ssize_t r = ::write(fd_, p + done, n - done);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return IoStatus::Error(errno);
+      }
+      if (r == 0) return IoStatus::Error(EIO);
+      done += static_cast<size_t>(r);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus Size(uint64_t* size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return IoStatus::Error(errno);
+    *size = static_cast<uint64_t>(st.st_size);
+    return IoStatus::Ok();
+  }
+
+  IoStatus Close() override {
+    if (fd_ < 0) return IoStatus::Ok();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return IoStatus::Error(errno);
+    return IoStatus::Ok();
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixEnv : public Env {
+ public:
+  PosixEnv(std::string base_dir, std::string root_dir)
+      : base_dir_(std::move(base_dir)), root_dir_(std::move(root_dir)) {}
+
+  IoStatus Open(const std::string& dos_name, OpenMode mode,
+                std::unique_ptr<File>* file) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kCreateTruncate:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kReadWriteExisting:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::kAppend:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+      case OpenMode::kAppendRead:
+        flags |= O_RDWR | O_CREAT | O_APPEND;
+        break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return IoStatus::Error(errno);
+    // Only regular files are records and logs; a directory or a device
+    // opened by name would be read as garbage or block the run.
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+      err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (err != 0) {
+      ::close(fd);
+      return IoStatus::Error(err);
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return IoStatus::Ok();
+  }
+
+  ClockReading Now() override {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    ClockReading r;
+    r.year = tm.tm_year + 1900;
+    r.month = tm.tm_mon + 1;
+    r.day = tm.tm_mday;
+    r.hour = tm.tm_hour;
+    r.minute = tm.tm_min;
+    r.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second
+    return r;
+  }
+
+  bool StopRequested() override { return StopSignalled(); }
+
+ private:
+  std::string base_dir_;
+  std::string root_dir_;
+};
+
+}  // namespace
+
+std::unique_ptr<Env> NewPosixEnv(std::string base_dir, std::string root_dir) {
+  return std::make_unique<PosixEnv>(std::move(base_dir), std::move(root_dir));
+}
+
+}  // namespace kelvor

@@ -1,0 +1,19 @@
+// DOS file names on a case-sensitive host: "\" and "/" both separate, a
+// drive letter stands for the root, and each part of the path matches an
+// existing entry whatever its letter case, the exact spelling winning.
+#ifndef KELVOR_CONTROL_FILE_NAMES_H_
+#define KELVOR_CONTROL_FILE_NAMES_H_
+
+#include <string>
+
+namespace kelvor {
+
+// The host path for `dos_name`. Parts that match no existing entry are kept
+// as spelled, so a file that does not exist yet is created with that name.
+std::string ResolveDosName(const std::string& dos_name,
+                           const std::string& base_dir,
+                           const std::string& root_dir);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_CONTROL_FILE_NAMES_H_

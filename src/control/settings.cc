@@ -1,0 +1,85 @@
+#include "control/settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvor {
+namespace {
+
+uint16_t Word(const uint8_t* b) {
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+void PutWord(uint8_t* b, uint16_t v) {
+  b[0] = static_cast<uint8_t>(v & 0xFF);
+  b[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s) {
+  std::array<uint8_t, kSettingsSize> b{};
+  PutWord(&b[0], s.replace_stamp);
+  PutWord(&b[2], s.direct_screen_writes);
+  PutWord(&b[4], s.log_changes);
+  std::copy(s.log_path.begin(), s.log_path.end(), b.begin() + 6);
+  return b;
+}
+
+void DecodeSettings(const uint8_t* bytes, size_t n, SettingsRecord* s) {
+  // Work on the record's own bytes so that a short file changes exactly the
+  // bytes it has, a flag's low byte included.
+  std::array<uint8_t, kSettingsSize> b = EncodeSettings(*s);
+  std::memcpy(b.data(), bytes, std::min<size_t>(n, kSettingsSize));
+  s->replace_stamp = Word(&b[0]);
+  s->direct_screen_writes = Word(&b[2]);
+  s->log_changes = Word(&b[4]);
+  std::copy(b.begin() + 6, b.end(), s->log_path.begin());
+}
+
+std::string LogPathText(const SettingsRecord& s) {
+  const auto end = std::find(s.log_path.begin(), s.log_path.end(), 0);
+  return std::string(s.log_path.begin(), end);
+}
+
+void SetLogPath(SettingsRecord* s, const std::string& path) {
+  const size_t n = std::min<size_t>(path.size(), kLogPathSize - 1);
+  std::memcpy(s->log_path.data(), path.data(), n);
+  s->log_path[n] = 0;
+}
+
+void LoadSettings(Env& env, SettingsRecord* s) {
+  std::unique_ptr<File> file;
+  if (!env.Open(kSettingsFileName, OpenMode::kRead, &file).ok()) {
+    if (!env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
+      return;
+    }
+    s->replace_stamp = 1;
+    s->direct_screen_writes = 1;
+    s->log_changes = 1;
+    SetLogPath(s, kDefaultLogPath);
+    const auto bytes = EncodeSettings(*s);
+    file->WriteAt(0, bytes.data(), bytes.size());
+    file->Close();
+    return;
+  }
+  uint8_t bytes[kSettingsSize];
+  size_t got = 0;
+  // A read error counts as a file that ended there.
+  file->ReadAt(0, bytes, sizeof bytes, &got);
+  DecodeSettings(bytes, got, s);
+  file->Close();
+}
+
+bool SaveSettings(Env& env, const SettingsRecord& s) {
+  std::unique_ptr<File> file;
+  if (!env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
+    return false;
+  }
+  const auto bytes = EncodeSettings(s);
+  const bool written = file->WriteAt(0, bytes.data(), bytes.size()).ok();
+  const bool closed = file->Close().ok();
+  return written && closed;
+}
+
+}  // namespace kelvor

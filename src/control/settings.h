@@ -1,0 +1,48 @@
+// The program's four settings, kept in "KELVOR.DAT" as one 56-byte record
+// stored exactly as held in memory, little-endian.
+#ifndef KELVOR_CONTROL_SETTINGS_H_
+#define KELVOR_CONTROL_SETTINGS_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "control/env.h"
+
+namespace kelvor {
+
+constexpr int kSettingsSize = 56;
+constexpr int kLogPathSize = 50;
+constexpr const char kSettingsFileName[] = "KELVOR.DAT";
+constexpr const char kDefaultLogPath[] = "C:\\SF\\WORK\\KELVOR.LOG";
+
+struct SettingsRecord {
+  // Offsets 0, 2, 4: any non-zero value counts as on.
+  uint16_t replace_stamp = 0;
+  uint16_t direct_screen_writes = 0;
+  uint16_t log_changes = 0;
+  // Offset 6: text ended by a zero byte; the bytes behind it are kept as
+  // they stand. All 50 bytes without a zero byte are taken as the path.
+  std::array<uint8_t, kLogPathSize> log_path{};
+};
+
+std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s);
+// Fills the first n bytes' worth of fields from `bytes`; the rest of the
+// record keeps what it held, as a short file leaves it.
+void DecodeSettings(const uint8_t* bytes, size_t n, SettingsRecord* s);
+
+// The log path as text, read no further than its 50 bytes.
+std::string LogPathText(const SettingsRecord& s);
+// Stores `path` (at most 49 bytes kept) and its zero byte; the bytes behind
+// the zero byte keep what they held.
+void SetLogPath(SettingsRecord* s, const std::string& path);
+
+// Reads "KELVOR.DAT" into *s, creating it with the defaults when it is
+// missing. A file that can be neither read nor created leaves *s as it was.
+void LoadSettings(Env& env, SettingsRecord* s);
+// Replaces the file's contents with *s. False when it could not be written.
+bool SaveSettings(Env& env, const SettingsRecord& s);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_CONTROL_SETTINGS_H_

@@ -1,0 +1,50 @@
+#include "control/usage_box.h"
+
+#include <string>
+
+namespace kelvor {
+namespace {
+
+// The sixteen inner lines; each is padded with blanks to the box's width.
+constexpr const char* kInner[] = {
+    "  KELVOR v1.20 - Security Level Maintenance For Your BBS",
+    "  Keeps Your Subscriber Levels In Step With Their Dates",
+    "",
+    "  Invaild Command Line:",
+    "",
+    "  KELVOR (SECURITY LEVEL) (TO SECURITY LEVEL) (DAYS)",
+    "",
+    "  EXAMPLE:",
+    "",
+    "  KELVOR 20 10 30     ( Nightly Maint      )",
+    "",
+    "  KELVOR CONFIG       ( To Config KELVOR   )",
+    "",
+    "  KELVOR UTILITY      ( To Run The Utility )",
+    "",
+    "  See The KELVOR.DOC File For Help With Commands And Setup",
+};
+
+void WriteLine(Console& c, const std::string& line) {
+  WriteRaw(c, line.data(), line.size());
+  WriteRaw(c, "\n\r", 2);
+}
+
+}  // namespace
+
+void ShowUsageBox(Console& c) {
+  ClearScreen(c);
+  SetTextColor(c, 15);
+  SetTextBackground(c, 1);
+  const std::string rule(kUsageBoxInner, '\xCD');
+  WriteLine(c, "\xC9" + rule + "\xBB");
+  for (const char* text : kInner) {
+    std::string inner(text);
+    inner.resize(kUsageBoxInner, ' ');
+    WriteLine(c, "\xBA" + inner + "\xBA");
+  }
+  WriteLine(c, "\xC8" + rule + "\xBC");
+  WriteChar(c, '\a');
+}
+
+}  // namespace kelvor

@@ -1,0 +1,31 @@
+// kelvor: demotes lapsed subscribers in a BBS user file (three numbers),
+// edits its settings (CONFIG) or restamps one level's subscriptions
+// (UTILITY). See README.md and kelvor(1).
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "console/host_console.h"
+#include "control/dispatch.h"
+
+int main(int argc, char** argv) {
+  // The terminal display draws UTF-8 glyphs only where the locale says so.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  int status;
+  {
+    std::unique_ptr<kelvor::HostConsole> host = kelvor::OpenHostConsole(0, 1);
+    std::unique_ptr<kelvor::Env> env = kelvor::NewPosixEnv();
+    kelvor::Console console;
+    console.display = host->display();
+    console.keys = host->keys();
+    kelvor::Program program;
+    program.env = env.get();
+    program.console = &console;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    status = kelvor::RunProgram(program, args);
+    kelvor::Finish(console);
+    if (kelvor::StopSignalled()) status = kelvor::kExitFailure;
+  }
+  return status;
+}
