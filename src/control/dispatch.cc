@@ -7,7 +7,8 @@
 
 namespace kelvor {
 
-int RunProgram(Program& p, const std::vector<std::string>& args) {
+int RunProgram(Program& p, const std::vector<std::string>& args,
+               const Modes& modes) {
   Console& c = *p.console;
   c.direct_screen_writes = false;
   p.now = p.env->Now();
@@ -19,8 +20,8 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
   if (p.settings.direct_screen_writes != 0) c.direct_screen_writes = true;
 
   const char* first = args.empty() ? "" : args[0].c_str();
-  if (strcasecmp(first, "CONFIG") == 0) return SettingsMenu(p);
-  if (strcasecmp(first, "UTILITY") == 0) return SubscriptionReset(p);
+  if (strcasecmp(first, "CONFIG") == 0) return modes.settings_menu(p);
+  if (strcasecmp(first, "UTILITY") == 0) return modes.subscription_reset(p);
   if (args.size() != 3) {
     ShowUsageBox(c);
     return kExitOk;
@@ -28,7 +29,7 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
   const int16_t from_level = ConvertNumber(args[0].c_str());
   const int16_t to_level = ConvertNumber(args[1].c_str());
   const int16_t days = ConvertNumber(args[2].c_str());
-  return MaintenanceRun(p, from_level, to_level, days);
+  return modes.maintenance_run(p, from_level, to_level, days);
 }
 
 }  // namespace kelvor

@@ -9,9 +9,17 @@
 
 namespace kelvor {
 
+// The three ways through the program; tests put their own in.
+struct Modes {
+  int (*settings_menu)(Program&) = SettingsMenu;
+  int (*subscription_reset)(Program&) = SubscriptionReset;
+  int (*maintenance_run)(Program&, int16_t, int16_t, int16_t) = MaintenanceRun;
+};
+
 // Runs the program on `args` (the words after the program's name) with
 // p.env and p.console in place; returns the exit status.
-int RunProgram(Program& p, const std::vector<std::string>& args);
+int RunProgram(Program& p, const std::vector<std::string>& args,
+               const Modes& modes = Modes{});
 
 }  // namespace kelvor
 

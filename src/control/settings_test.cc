@@ -1,0 +1,119 @@
+#include "control/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "control/testing/fault_env.h"
+#include "control/testing/temp_dir.h"
+
+namespace kelvor {
+namespace {
+
+std::string DefaultBytes() {
+  std::string b("\x01\x00\x01\x00\x01\x00", 6);
+  b += "C:\\SF\\WORK\\KELVOR.LOG";
+  b.resize(kSettingsSize, '\0');
+  return b;
+}
+
+TEST(SettingsTest, FirstLoadCreatesTheDefaultsAndAnExistingFileIsNotRewritten) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  SettingsRecord s;
+  LoadSettings(*env, &s);
+  EXPECT_EQ(dir.Read("KELVOR.DAT"), DefaultBytes());
+  EXPECT_EQ(s.replace_stamp, 1);
+  EXPECT_EQ(LogPathText(s), "C:\\SF\\WORK\\KELVOR.LOG");
+
+  std::string mine = DefaultBytes();
+  mine[0] = 0;
+  mine[2] = 2;  // a flag stored as 2 is on and stays 2 in memory
+  mine[40] = 'x';  // behind the path's zero byte: kept as it stands
+  dir.Write("kelvor.dat", mine);
+  ::unlink(dir.File("KELVOR.DAT").c_str());
+  SettingsRecord t;
+  LoadSettings(*env, &t);
+  EXPECT_EQ(dir.Read("kelvor.dat"), mine);
+  EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
+  EXPECT_EQ(t.replace_stamp, 0);
+  EXPECT_EQ(t.direct_screen_writes, 2);
+  EXPECT_EQ(EncodeSettings(t), EncodeSettings([&] {
+              SettingsRecord r;
+              DecodeSettings(reinterpret_cast<const uint8_t*>(mine.data()),
+                             mine.size(), &r);
+              return r;
+            }()));
+  std::string saved(reinterpret_cast<const char*>(EncodeSettings(t).data()),
+                    kSettingsSize);
+  EXPECT_EQ(saved, mine);
+}
+
+TEST(SettingsTest, ShortFilesFillOnlyTheBytesTheyHave) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  dir.Write("KELVOR.DAT", std::string("\x01\x00\x00\x00\x01\x00", 6));
+  SettingsRecord s;
+  LoadSettings(*env, &s);
+  EXPECT_EQ(s.replace_stamp, 1);
+  EXPECT_EQ(s.direct_screen_writes, 0);
+  EXPECT_EQ(s.log_changes, 1);
+  EXPECT_EQ(LogPathText(s), "");
+
+  // Three bytes change the first flag and the low byte of the second only.
+  SettingsRecord t;
+  t.direct_screen_writes = 0x0100;
+  SetLogPath(&t, "KEEP");
+  dir.Write("KELVOR.DAT", std::string("\x05\x00\x07", 3));
+  LoadSettings(*env, &t);
+  EXPECT_EQ(t.replace_stamp, 5);
+  EXPECT_EQ(t.direct_screen_writes, 0x0107);
+  EXPECT_EQ(LogPathText(t), "KEEP");
+}
+
+TEST(SettingsTest, APathWithoutItsZeroByteIsItsFiftyBytes) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  std::string b("\x01\x00\x01\x00\x01\x00", 6);
+  b += std::string(50, 'P');
+  dir.Write("KELVOR.DAT", b);
+  SettingsRecord s;
+  LoadSettings(*env, &s);
+  EXPECT_EQ(LogPathText(s), std::string(50, 'P'));
+  SetLogPath(&s, std::string(60, 'Q'));  // at most 49 kept, then the zero
+  EXPECT_EQ(LogPathText(s), std::string(49, 'Q'));
+}
+
+TEST(SettingsTest, UnreadableAndUnwritableFiles) {
+  TempDir dir;
+  auto real = NewPosixEnv(dir.path());
+  FaultEnv env(real.get());
+  env.FailNth("KELVOR.DAT", FileOp::kOpen, 1, EACCES);
+  env.FailNth("KELVOR.DAT", FileOp::kOpen, 2, EACCES);
+  SettingsRecord s;
+  LoadSettings(env, &s);  // neither read nor created: all stays zero
+  EXPECT_EQ(EncodeSettings(s), EncodeSettings(SettingsRecord{}));
+  EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
+
+  // A save that cannot open, write or close the file says so.
+  for (FileOp op : {FileOp::kOpen, FileOp::kWrite, FileOp::kClose}) {
+    FaultEnv failing(real.get());
+    failing.FailNth("KELVOR.DAT", op, 1, ENOSPC);
+    EXPECT_FALSE(SaveSettings(failing, s)) << static_cast<int>(op);
+  }
+  EXPECT_TRUE(SaveSettings(*real, s));
+  EXPECT_EQ(dir.Read("KELVOR.DAT"), std::string(kSettingsSize, '\0'));
+
+  // A directory by that name can be neither read nor written.
+  TempDir other;
+  other.MakeDir("KELVOR.DAT");
+  auto env2 = NewPosixEnv(other.path());
+  SettingsRecord t;
+  LoadSettings(*env2, &t);
+  EXPECT_EQ(t.log_changes, 0);
+  EXPECT_FALSE(SaveSettings(*env2, t));
+}
+
+}  // namespace
+}  // namespace kelvor
