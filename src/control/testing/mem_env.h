@@ -1,0 +1,33 @@
+// An Env whose files live in memory, named as on DOS and matched ignoring
+// letter case; for fuzzing and for tests that need no real directory.
+#ifndef KELVOR_CONTROL_TESTING_MEM_ENV_H_
+#define KELVOR_CONTROL_TESTING_MEM_ENV_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "control/env.h"
+
+namespace kelvor {
+
+class MemEnv : public Env {
+ public:
+  void SetFile(const std::string& dos_name, std::string bytes);
+  // The file's bytes, or nullptr when it does not exist.
+  const std::string* GetFile(const std::string& dos_name) const;
+  void SetNow(const ClockReading& now) { now_ = now; }
+
+  IoStatus Open(const std::string& dos_name, OpenMode mode,
+                std::unique_ptr<File>* file) override;
+  ClockReading Now() override { return now_; }
+  bool StopRequested() override { return false; }
+
+ private:
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  ClockReading now_{1993, 3, 31, 22, 15, 42};
+};
+
+}  // namespace kelvor
+
+#endif  // KELVOR_CONTROL_TESTING_MEM_ENV_H_
