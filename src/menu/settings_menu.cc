@@ -1,8 +1,141 @@
-#include "control/program.h"
+#include "menu/settings_menu.h"
+
+#include "console/line_input.h"
 
 namespace kelvor {
+namespace {
 
-// The menu is not built yet; CONFIG ends at once.
-int SettingsMenu(Program&) { return kExitOk; }
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kLightMagenta = 13;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+constexpr int kExtendedKey = 0;
+
+const char* YesNo(uint16_t flag) { return flag != 0 ? "Yes" : "No"; }
+
+// A switch is stored as 0 or 1, whatever non-zero value it held.
+void Toggle(uint16_t* flag) { *flag = *flag != 0 ? 0 : 1; }
+
+int UpperCaseKey(int key) {
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+// Item 4: takes a new path in a field behind the prompt. False when no key
+// will come.
+bool EditLogPath(Console& c, SettingsRecord* s) {
+  SetTextColor(c, kLightCyan);
+  WriteText(c, "\n\rEnter Full Path And File Name: ");
+  char typed[kLogPathFieldWidth + 1];
+  const int n = LineInput(c, typed, kLogPathFieldWidth);
+  if (n == kNoKey) return false;
+  // An empty answer is no answer: the old path stays.
+  if (n > 0) {
+    SetLogPath(s, UpperCasePath(std::string(typed, static_cast<size_t>(n))));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UpperCasePath(const std::string& typed) {
+  std::string path = typed;
+  for (char& ch : path) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return path;
+}
+
+void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
+  ClearScreen(c);
+  StdOutNewLine(c);
+  SetTextColor(c, kLightRed);
+  WriteText(c, "KELVOR %s - Internal Config", "v1.20");
+  WriteText(c, " By The KELVOR Developers\n\r");
+  SetTextColor(c, kWhite);
+  WriteText(c, "Security Level Maintenance For Your BBS\n\r\n\r");
+  SetTextColor(c, kLightBlue);
+  WriteText(c, "Keeps Every Subscriber At The Level They Paid For\n\r\n\r");
+
+  SetTextColor(c, kLightMagenta);
+  WriteText(c, "<1> Use Direct Screen Writes.........................: %s",
+            YesNo(s.direct_screen_writes));
+  WriteText(c, "\n\r");
+  SetTextColor(c, kLightCyan);
+  WriteText(c, "<2> Log All Changes To A Log File....................: %s",
+            YesNo(s.log_changes));
+  WriteText(c, "\n\r");
+  SetTextColor(c, kLightGreen);
+  WriteText(c, "<3> Replace Subscription Date With New After Change..: %s",
+            YesNo(s.replace_stamp));
+  WriteText(c, "\n\r");
+  SetTextColor(c, kYellow);
+  WriteText(c, "<4> Full Path And File Name Of The Log File..........: ");
+  WriteText(c, "\n\r");
+  // The path is data, never a format.
+  WriteText(c, "    %s\n\r\n\r", LogPathText(s).c_str());
+  SetTextColor(c, kLightBlue);
+  WriteText(c, "<S> Save and Quit.....................................");
+  WriteText(c, "\n\r");
+  SetTextColor(c, kLightRed);
+  WriteText(c, "<Q> Quit..............................................");
+  WriteText(c, "\n\r");
+  SetTextColor(c, kWhite);
+  WriteText(c, "\n\rPlease Make A Selection: ");
+}
+
+int SettingsMenu(Program& p) {
+  Console& c = *p.console;
+  SettingsRecord& s = p.settings;
+  LoadSettings(*p.env, &s);
+  DrawSettingsMenu(c, s);
+  for (;;) {
+    // No key will come (the input ended or a stop was asked for): give up
+    // with nothing saved.
+    const int key = ReadKey(c);
+    if (key == kNoKey) return kExitFailure;
+    switch (UpperCaseKey(key)) {
+      case kExtendedKey:
+        // Keys without a character do nothing here; drop the scan code.
+        if (ReadKey(c) == kNoKey) return kExitFailure;
+        break;
+      case '1':
+        Toggle(&s.direct_screen_writes);
+        DrawSettingsMenu(c, s);
+        break;
+      case '2':
+        Toggle(&s.log_changes);
+        DrawSettingsMenu(c, s);
+        break;
+      case '3':
+        Toggle(&s.replace_stamp);
+        DrawSettingsMenu(c, s);
+        break;
+      case '4':
+        if (!EditLogPath(c, &s)) return kExitFailure;
+        DrawSettingsMenu(c, s);
+        break;
+      case 'S': {
+        const bool saved = SaveSettings(*p.env, s);
+        SetTextColor(c, kLightCyan);
+        if (!saved) {
+          WriteText(c, "\n\r\n\r\n\rError Saving KELVOR.DAT!");
+          return kExitFailure;
+        }
+        WriteText(c, "\n\r\n\r\n\rDone Saving!");
+        return kExitOk;
+      }
+      case 'Q':
+        SetTextColor(c, kLightCyan);
+        WriteText(c, "\n\r\n\r\n\rAborting!");
+        return kExitOk;
+      default:
+        break;  // wait again; the menu stays as it is
+    }
+  }
+}
 
 }  // namespace kelvor
