@@ -1,0 +1,36 @@
+#include "console/headless_display.h"
+
+#include "console/cp437.h"
+#include "console/fd_output.h"
+
+namespace kelvor {
+
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  size_t kept = 0;  // length up to the last row that is not empty
+  for (int r = 1; r <= kRows; ++r) {
+    int width = kColumns;
+    while (width > 0) {
+      const uint8_t ch = screen.At(width, r).ch;
+      if (ch != ' ' && ch != 0x00 && ch != 0xFF) break;
+      --width;
+    }
+    for (int c = 1; c <= width; ++c) {
+      const Utf8Glyph& g = Cp437Glyph(screen.At(c, r).ch);
+      text.append(g.bytes, g.size);
+    }
+    text.push_back('\n');
+    if (width > 0) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+void HeadlessDisplay::Finish(const Screen& screen) {
+  if (finished_) return;
+  finished_ = true;
+  const std::string text = ScreenText(screen);
+  WriteAll(out_fd_, text.data(), text.size());
+}
+
+}  // namespace kelvor

@@ -1,0 +1,53 @@
+#include "console/headless_display.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace kelvor {
+namespace {
+
+TEST(HeadlessDisplayTest, ScreenTextTrimsBlanksAndEmptyRows) {
+  Screen s;
+  EXPECT_EQ(ScreenText(s), "");
+  SetTextColor(&s, 15);
+  SetTextBackground(&s, 1);
+  WriteBytes(&s, "\xC9\xCD\xBB  \n\r", 7);
+  WriteBytes(&s, "\n\r", 2);
+  // Zero and 0xFF are blanks, inside a row and at its end; a control byte
+  // standing in a cell is its pictograph.
+  s.At(1, 3) = Cell{0x00, 0x07};
+  s.At(2, 3) = Cell{'a', 0x07};
+  s.At(3, 3) = Cell{0x01, 0x07};
+  s.At(4, 3) = Cell{0xFF, 0x07};
+  s.At(5, 3) = Cell{0x00, 0x07};
+  EXPECT_EQ(ScreenText(s), "╔═╗\n\n a☺\n");
+  s.At(80, 25) = Cell{'z', 0x07};
+  EXPECT_EQ(ScreenText(s), "╔═╗\n\n a☺\n" + std::string(21, '\n') +
+                               std::string(79, ' ') + "z\n");
+}
+
+TEST(HeadlessDisplayTest, FinishWritesTheFinalScreenOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    HeadlessDisplay d(fds[1]);
+    Screen s;
+    WriteBytes(&s, "Done\a", 5);
+    d.Show(s, true);
+    d.Bell();
+    d.Finish(s);
+    d.Finish(s);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, n);
+  close(fds[0]);
+  EXPECT_EQ(got, "Done\n");
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,109 @@
+#include <sys/ioctl.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "console/fd_output.h"
+#include "console/host_signals.h"
+#include "console/terminal_display.h"
+
+namespace kelvor {
+namespace {
+
+int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Colours back to the terminal's own, cursor visible and of its own shape.
+std::string RestoreBytes(const TermCaps& caps) {
+  std::string out = caps.reset_colors + caps.show_cursor;
+  if (caps.cursor_shape) out += "\x1b[0 q";
+  return out;
+}
+
+}  // namespace
+
+TermSize QueryTermSize(int fd) {
+  TermSize size;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+  }
+  return size;
+}
+
+TerminalDisplay::TerminalDisplay(int out_fd, TermCaps caps, TermSize size,
+                                 int64_t (*now_ns)())
+    : out_fd_(out_fd),
+      caps_(std::move(caps)),
+      size_(size),
+      now_ns_(now_ns != nullptr ? now_ns : MonotonicNs) {
+  out_.reserve(16384);
+  UpdateSignalRestore();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  SetSignalRestoreOutput(-1, nullptr, 0);
+  if (broken_) return;
+  const std::string restore = RestoreBytes(caps_);
+  WriteAll(out_fd_, restore.data(), restore.size());
+}
+
+void TerminalDisplay::UpdateSignalRestore() {
+  // Ending or stopping on a signal leaves the shell's prompt below the
+  // picture rather than in the middle of it.
+  std::string bytes = RestoreBytes(caps_);
+  if (have_last_) {
+    bytes += "\x1b[" + std::to_string(std::min(size_.rows, kRows)) + ";1H\r\n";
+  }
+  SetSignalRestoreOutput(out_fd_, bytes.data(), bytes.size());
+}
+
+void TerminalDisplay::Show(const Screen& screen, bool now) {
+  if (finished_ || broken_) return;
+  if (!now && have_last_ && now_ns_() - last_draw_ns_ < kFrameIntervalNs) {
+    return;
+  }
+  Draw(FrameOf(screen), false);
+}
+
+void TerminalDisplay::Finish(const Screen& screen) {
+  if (finished_ || broken_) return;
+  Draw(FrameOf(screen), false);
+  finished_ = true;
+}
+
+void TerminalDisplay::RepaintIfAsked() {
+  if (finished_ || broken_ || !have_last_) return;
+  const Frame again = last_;
+  Draw(again, false);
+}
+
+void TerminalDisplay::Draw(const Frame& next, bool full) {
+  full = full || !have_last_;
+  if (TakeResizeSignal()) {
+    size_ = QueryTermSize(out_fd_);
+    full = true;
+  }
+  if (TakeResumeSignal()) full = true;
+  out_.clear();
+  Render(full ? nullptr : &last_, next, caps_, size_,
+         std::min(pending_bells_, 1), &out_);
+  // Bells in a burst sound as one.
+  pending_bells_ = 0;
+  const bool first = !have_last_;
+  last_ = next;
+  have_last_ = true;
+  last_draw_ns_ = now_ns_();
+  if (!out_.empty() && !WriteAll(out_fd_, out_.data(), out_.size())) {
+    broken_ = true;
+    SetSignalRestoreOutput(-1, nullptr, 0);
+    return;
+  }
+  if (first || full) UpdateSignalRestore();
+}
+
+}  // namespace kelvor
