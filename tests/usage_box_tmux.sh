@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The usage box on a real terminal: kelvor with no arguments in an 80 x 25
+# tmux pane. Checks the box's glyphs and place, its colours (white on blue),
+# the exit status, that the terminal's modes are as before, and that the
+# cursor (where the shell's prompt will appear) is just below the box.
+# Usage: usage_box_tmux.sh <path-to-kelvor> [build-dir]
+set -u
+
+KELVOR=$(realpath "${1:?usage: $0 <path-to-kelvor> [build-dir]}")
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+# The glyphs are UTF-8 only where the locale says so.
+UTF8_LOCALE=""
+for l in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
+  if locale -a 2>/dev/null | grep -qix "$l"; then UTF8_LOCALE=$l; break; fi
+done
+if [ -z "$UTF8_LOCALE" ]; then
+  echo "skipped: no UTF-8 locale"
+  exit 0
+fi
+export LC_ALL=$UTF8_LOCALE
+
+DIR=$(mktemp -d)
+SOCKET="kelvor-usage-$$"
+cleanup() {
+  tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pane:"
+  cat "$DIR/pane.txt" 2>/dev/null
+  exit 1
+}
+
+tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+  "cd '$DIR' && stty -g > before && '$KELVOR'; echo \$? > rc; stty -g > after; sleep 60"
+
+for _ in $(seq 1 100); do
+  [ -s "$DIR/after" ] && break
+  sleep 0.1
+done
+[ -s "$DIR/after" ] || fail "kelvor did not end within 10 s"
+
+tmux -L "$SOCKET" capture-pane -p -t 0 > "$DIR/pane.txt"
+tmux -L "$SOCKET" capture-pane -p -e -N -t 0 > "$DIR/pane-e.txt"
+CURSOR=$(tmux -L "$SOCKET" display-message -p -t 0 '#{cursor_x},#{cursor_y}')
+
+[ "$(cat "$DIR/rc")" = "0" ] || fail "exit status $(cat "$DIR/rc"), expected 0"
+cmp -s "$DIR/before" "$DIR/after" ||
+  fail "terminal modes changed: $(cat "$DIR/before") -> $(cat "$DIR/after")"
+
+rule=$(printf '═%.0s' $(seq 1 68))
+blank68=$(printf '%68s' '')
+mapfile -t rows < "$DIR/pane.txt"
+
+[ "${rows[0]}" = "╔${rule}╗" ] || fail "row 1 is not the top border"
+for r in $(seq 1 16); do
+  row=${rows[$r]}
+  [ "${#row}" -eq 70 ] || fail "row $((r + 1)) is ${#row} columns wide, expected 70"
+  [ "${row:0:1}" = "║" ] && [ "${row:69:1}" = "║" ] ||
+    fail "row $((r + 1)) lacks its side borders"
+done
+[ "${rows[17]}" = "╚${rule}╝" ] || fail "row 18 is not the bottom border"
+[ "${rows[4]}" = "║$(printf '%-68s' '  Invaild Command Line:')║" ] ||
+  fail "row 5 is not the command line message"
+[ "${rows[3]}" = "║${blank68}║" ] || fail "row 4 is not empty inside the box"
+for r in $(seq 18 24); do
+  [ -z "${rows[$r]:-}" ] || fail "row $((r + 1)) is not empty"
+done
+
+# Colours. tmux writes its capture with SGR changes carried over from cell
+# to cell and row to row, so the colours of a cell are found by following
+# every SGR from the top-left corner. Bright white is SGR 97, or bold with
+# 37 on terminals with 8 colours.
+ESC=$'\e'
+declare -A colour  # "row,column" -> "fg/bg"
+fg=39 bg=49 bold=0
+apply_sgr() {
+  local params=$1 p
+  local IFS=';'
+  [ -z "$params" ] && params=0
+  local -a list=($params)
+  local i=0
+  while [ $i -lt ${#list[@]} ]; do
+    p=${list[$i]}
+    case "$p" in
+      0 | "") fg=39 bg=49 bold=0 ;;
+      1) bold=1 ;;
+      22) bold=0 ;;
+      3[0-79] | 9[0-7]) fg=$p ;;
+      4[0-79]) bg=$p ;;
+      38 | 48) i=$((i + 2)) ;;
+    esac
+    i=$((i + 1))
+  done
+}
+mapfile -t erows < "$DIR/pane-e.txt"
+for r in "${!erows[@]}"; do
+  line=${erows[$r]}
+  col=1
+  while [ -n "$line" ]; do
+    if [ "${line:0:2}" = "${ESC}[" ]; then
+      rest=${line:2}
+      params=${rest%%m*}
+      line=${rest:$((${#params} + 1))}
+      apply_sgr "$params"
+      continue
+    fi
+    f=$fg
+    if [ "$fg" = 37 ] && [ "$bold" = 1 ]; then f=97; fi
+    colour[$((r + 1)),$col]="$f/$bg"
+    line=${line:1}
+    col=$((col + 1))
+  done
+done
+for r in 1 5 17 18; do
+  for c in 1 2 40 70; do
+    [ "${colour[$r,$c]:-}" = "97/44" ] ||
+      fail "row $r column $c is ${colour[$r,$c]:-unset}, expected white (97) on blue (44)"
+  done
+done
+# The rest of the screen keeps the light grey on black it was cleared with.
+for r in 1 5 18; do
+  [ "${colour[$r,71]:-}" = "37/40" ] ||
+    fail "row $r column 71 is ${colour[$r,71]:-unset}, expected light grey (37) on black (40)"
+done
+
+# The cursor, and with it the shell's prompt, on row 19, column 1.
+[ "$CURSOR" = "0,18" ] || fail "cursor at $CURSOR (x,y from 0), expected 0,18"
+
+echo "PASS: usage box on an 80 x 25 terminal"
