@@ -82,5 +82,32 @@ if ! cmp -s "$scratch/expected" "$scratch/KELVOR.DAT"; then
   failures=1
 fi
 
+# Ctrl+C at the menu after a toggle: the program ends at once with status 1,
+# nothing saved, and the terminal's echo and line editing are back.
+cp "$scratch/KELVOR.DAT" "$scratch/before"
+rm -f "$scratch/rc"
+tmx kill-session -t kelvor
+tmx new-session -d -s kelvor -x 80 -y 25 -c "$scratch" \
+  "LANG=C.UTF-8 '$kelvor' CONFIG; echo \$? >'$scratch/rc'; stty -a >'$scratch/stty'; sleep 60"
+wait_for "<1> Use Direct Screen Writes.........................: Yes"
+tmx send-keys -t kelvor 1
+wait_for "<1> Use Direct Screen Writes.........................: No"
+tmx send-keys -t kelvor C-c
+for _ in $(seq 100); do
+  [ -s "$scratch/stty" ] && break
+  sleep 0.1
+done
+rc=$(cat "$scratch/rc" 2>/dev/null)
+[ "$rc" = 1 ] || { echo "FAIL: Ctrl+C: exit status '$rc', expected 1"; failures=1; }
+cmp -s "$scratch/before" "$scratch/KELVOR.DAT" ||
+  { echo "FAIL: Ctrl+C: KELVOR.DAT changed"; failures=1; }
+# ("-echo" would mean off.)
+if ! grep -Eq '(^| )echo( |;|$)' "$scratch/stty" ||
+  ! grep -Eq '(^| )icanon( |;|$)' "$scratch/stty"; then
+  echo "FAIL: Ctrl+C: terminal modes not restored:"
+  cat "$scratch/stty"
+  failures=1
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "config_tmux: ok"
