@@ -14,37 +14,13 @@ namespace {
 
 // The scan codes the decoder may give behind a 0.
 bool KnownScan(int scan) {
-  switch (scan) {
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 66:
-    case 67:
-    case 68:  // F1-F10
-    case 71:
-    case 72:
-    case 73:
-    case 75:
-    case 77:
-    case 79:
-    case 80:
-    case 81:
-    case 82:
-    case 83:  // the cursor block
-    case 115:
-    case 116:
-    case 117:
-    case 119:  // Ctrl+Left/Right/End/Home
-    case 133:
-    case 134:  // F11, F12
-      return true;
-    default:
-      return false;
-  }
+  return (scan >= 59 && scan <= 68) ||  // F1-F10
+         (scan >= 71 && scan <= 83 && scan != 74 && scan != 76 &&
+          scan != 78) ||  // the cursor block
+         // Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+Home, F11, F12
+         scan == 115 ||
+         scan == 116 || scan == 117 || scan == 119 || scan == 133 ||
+         scan == 134;
 }
 
 void Drain(kelvor::KeyDecoder& d, std::vector<int>* out) {
