@@ -34,8 +34,8 @@ class FdKeySource : public KeySource {
   int in_fd_;
   bool terminal_;
   std::function<void()> on_wake_;
+  bool done_;
   KeyDecoder decoder_;
-  bool done_ = false;
   int64_t last_byte_ns_ = 0;
 };
 

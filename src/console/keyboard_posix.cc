@@ -20,7 +20,10 @@ int64_t MonotonicNs() {
 
 FdKeySource::FdKeySource(int in_fd, bool terminal,
                          std::function<void()> on_wake)
-    : in_fd_(in_fd), terminal_(terminal), on_wake_(std::move(on_wake)) {}
+    : in_fd_(in_fd),
+      terminal_(terminal),
+      on_wake_(std::move(on_wake)),
+      done_(in_fd < 0) {}
 
 void FdKeySource::ReadSome() {
   char buf[256];

@@ -57,7 +57,7 @@ void TerminalDisplay::UpdateSignalRestore() {
   // picture rather than in the middle of it.
   std::string bytes = RestoreBytes(caps_);
   if (have_last_) {
-    bytes += "\x1b[" + std::to_string(std::min(size_.rows, kRows)) + ";1H\r\n";
+    bytes += "\x1b[" + std::to_string(std::min(size_.rows, kRows)) + ";1H\n";
   }
   SetSignalRestoreOutput(out_fd_, bytes.data(), bytes.size());
 }

@@ -1,0 +1,208 @@
+// The host console on real descriptors. Each case that installs the signal
+// handlers or sends signals runs in a child process of its own, so that the
+// test binary keeps its own handling of signals.
+#include "console/host_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "console/testing/pty.h"
+
+namespace kelvor {
+namespace {
+
+void Require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "failed: %s\n", what);
+    std::_Exit(2);
+  }
+}
+
+bool Contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+bool IsRaw(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON)) == 0 && (t.c_lflag & ISIG) != 0;
+}
+
+// A box corner in white on blue with the cursor below it.
+Screen Picture() {
+  Screen s;
+  SetTextColor(&s, 15);
+  SetTextBackground(&s, 1);
+  WriteBytes(&s, "\xC9\n\r", 3);
+  return s;
+}
+
+TEST(HostConsoleTest, TerminalGetsRawModesAndGetsThemBack) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  const termios before = pty.Modes();
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm-256color", 1);
+        Require(std::setlocale(LC_ALL, "C.UTF-8") != nullptr, "locale");
+        auto host = OpenHostConsole(pty.slave, pty.slave);
+        Require(IsRaw(pty.Modes()), "raw modes while open");
+        host->display()->Show(Picture(), true);
+        const std::string drawn = pty.ReadOutput();
+        Require(Contains(drawn, "\x1b[H\x1b[2J"), "cleared at the start");
+        Require(Contains(drawn, "\x1b[0;97;44m╔"), "white on blue corner");
+        Require(Contains(drawn, "\x1b[2;1H"), "cursor below the corner");
+        host.reset();
+        Require(SameModes(pty.Modes(), before), "modes restored");
+        Require(Contains(pty.ReadOutput(), "\x1b[?25h"), "cursor shown");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "dumb", 1);
+        auto host = OpenHostConsole(pty.slave, pty.slave);
+        host->display()->Show(Picture(), true);
+        host->display()->Bell();
+        Require(pty.ReadOutput(50).empty(), "nothing drawn while running");
+        host->display()->Finish(Picture());
+        Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm", 1);
+        int fds[2];
+        Require(pipe(fds) == 0, "pipe");
+        auto host = OpenHostConsole(pty.slave, fds[1]);
+        host->display()->Finish(Picture());
+        char buf[64];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        Require(std::string(buf, n > 0 ? n : 0) == "╔\n", "text to a pipe");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(HostConsoleTest, StopSignalEndsAKeyWait) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        Require(pipe(fds) == 0, "pipe");
+        auto host = OpenHostConsole(fds[0], STDERR_FILENO);
+        Require(!StopSignalled(), "no stop yet");
+        // From another thread, so that the signal may well be taken there
+        // and not interrupt the wait itself.
+        std::thread sender([] {
+          usleep(100000);
+          kill(getpid(), SIGTERM);
+        });
+        Require(host->keys()->ReadKey() == kNoKey, "wait ended");
+        sender.join();
+        Require(StopSignalled(), "stop seen");
+        Require(write(fds[1], "x", 1) == 1, "key after the stop");
+        Require(host->keys()->ReadKey() == kNoKey, "no keys after a stop");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(HostConsoleTest, SecondStopSignalEndsAtOnceWithTheTerminalRestored) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  const termios before = pty.Modes();
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm", 1);
+        auto host = OpenHostConsole(pty.slave, pty.slave);
+        host->display()->Show(Picture(), true);
+        raise(SIGINT);
+        Require(StopSignalled(), "first stop only asks");
+        raise(SIGHUP);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  const std::string out = pty.ReadOutput();
+  // Colours and cursor back, and the prompt below the picture.
+  EXPECT_TRUE(
+      Contains(out, "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[0 q\x1b[25;1H\r\n"))
+      << testing::PrintToString(out);
+}
+
+TEST(HostConsoleTest, FailedAssertionRestoresTheTerminal) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  const termios before = pty.Modes();
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm", 1);
+        auto host = OpenHostConsole(pty.slave, pty.slave);
+        host->display()->Show(Picture(), true);
+        std::abort();
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
+}
+
+TEST(HostConsoleTest, SuspendRestoresAndResumeRepaints) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  const termios before = pty.Modes();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TERM", "xterm", 1);
+    auto host = OpenHostConsole(pty.slave, pty.slave);
+    host->display()->Show(Picture(), true);
+    (void)!write(ready[1], "r", 1);
+    while (host->keys()->ReadKey() != kNoKey) {
+    }
+    host.reset();
+    _exit(7);
+  }
+  char r;
+  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[H\x1b[2J"));
+  EXPECT_TRUE(IsRaw(pty.Modes()));
+
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
+
+  kill(child, SIGCONT);
+  const std::string repaint = pty.ReadOutput(2000);
+  EXPECT_TRUE(Contains(repaint, "\x1b[H\x1b[2J")) << "full repaint";
+  EXPECT_TRUE(Contains(repaint, "\x1b[0;1;37;44m+"));  // 8 colours, ASCII
+  EXPECT_TRUE(IsRaw(pty.Modes()));
+
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,115 @@
+#include "console/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+namespace kelvor {
+namespace {
+
+int64_t fake_now_ns = 0;
+int64_t FakeNow() { return fake_now_ns; }
+
+class TerminalDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe2(fds_, O_NONBLOCK), 0);
+    fake_now_ns = 1'000'000'000;
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  // What the display wrote since the last call.
+  std::string Written() {
+    std::string out;
+    char buf[8192];
+    ssize_t n;
+    while ((n = read(fds_[0], buf, sizeof buf)) > 0) out.append(buf, n);
+    return out;
+  }
+  int out_fd() const { return fds_[1]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+constexpr int64_t kMs = 1'000'000;
+
+TEST_F(TerminalDisplayTest, FramesAtMostEvery33MsUnlessShownNow) {
+  TerminalDisplay d(out_fd(), TermCaps{}, TermSize{}, FakeNow);
+  Screen s;
+  d.Show(s, false);  // the first frame is drawn at once, in full
+  EXPECT_EQ(Written().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+
+  WriteBytes(&s, "A", 1);
+  fake_now_ns += 10 * kMs;
+  d.Show(s, false);
+  EXPECT_EQ(Written(), "");
+  WriteBytes(&s, "B", 1);
+  fake_now_ns += 30 * kMs;
+  d.Show(s, false);
+  EXPECT_EQ(Written(), "\x1b[0;37;40mAB");
+  WriteBytes(&s, "C", 1);
+  d.Show(s, false);
+  EXPECT_EQ(Written(), "");
+  d.Show(s, true);
+  EXPECT_EQ(Written(), "\x1b[0;37;40mC");
+  d.Show(s, true);
+  EXPECT_EQ(Written(), "");
+}
+
+TEST_F(TerminalDisplayTest, BellsGoOutWithTheNextFrameAsOne) {
+  TerminalDisplay d(out_fd(), TermCaps{}, TermSize{}, FakeNow);
+  Screen s;
+  d.Show(s, true);
+  Written();
+  d.Bell();
+  d.Bell();
+  d.Bell();
+  d.Show(s, false);  // not due yet
+  EXPECT_EQ(Written(), "");
+  d.Show(s, true);
+  EXPECT_EQ(Written(), "\a");
+}
+
+TEST_F(TerminalDisplayTest, FinishDrawsTheLastPictureAndRestoresAtTheEnd) {
+  TermCaps caps;
+  caps.cursor_shape = true;
+  {
+    TerminalDisplay d(out_fd(), caps, TermSize{}, FakeNow);
+    Screen s;
+    d.Show(s, true);
+    Written();
+    SetCursorVisible(&s, false);
+    WriteBytes(&s, "Done\n\r", 6);
+    d.Show(s, false);  // not due
+    d.Finish(s);
+    // The cursor stays where the program left it, for the shell's prompt.
+    EXPECT_EQ(Written(), "\x1b[0;37;40mDone\x1b[2;1H\x1b[?25l");
+    WriteBytes(&s, "more", 4);
+    d.Show(s, true);
+    EXPECT_EQ(Written(), "");
+  }
+  EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h\x1b[0 q");
+}
+
+TEST_F(TerminalDisplayTest, StopsDrawingWhenTheTerminalIsGone) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  void (*old)(int) = signal(SIGPIPE, SIG_IGN);
+  TerminalDisplay d(fds[1], TermCaps{}, TermSize{}, FakeNow);
+  Screen s;
+  d.Show(s, true);
+  d.Show(s, true);
+  d.Finish(s);
+  close(fds[1]);
+  signal(SIGPIPE, old);
+}
+
+}  // namespace
+}  // namespace kelvor
