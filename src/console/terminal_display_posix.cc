@@ -10,9 +10,11 @@
 namespace kelvor {
 namespace {
 
+// The coarse clock is a few milliseconds coarse and far cheaper to read,
+// which matters as Show is called once per record of a long walk.
 int64_t MonotonicNs() {
   timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
