@@ -55,9 +55,11 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::UpdateSignalRestore() {
-  // Ending or stopping on a signal leaves the shell's prompt below the
-  // picture rather than in the middle of it.
-  std::string bytes = RestoreBytes(caps_);
+  // A signal may cut a frame off inside an escape sequence; CAN ends any
+  // such sequence so that the restoring ones are read as such. Ending or
+  // stopping on a signal leaves the shell's prompt below the picture rather
+  // than in the middle of it.
+  std::string bytes = "\x18" + RestoreBytes(caps_);
   if (have_last_) {
     bytes += "\x1b[" + std::to_string(std::min(size_.rows, kRows)) + ";1H\n";
   }
