@@ -1,8 +1,157 @@
+// The nightly run: every user at FromLevel whose subscription is Days or
+// more days old is moved to ToLevel and restamped (or made a
+// non-subscriber), on the status screen and into the change log.
+#include <cstdint>
+#include <memory>
+
 #include "control/program.h"
+#include "maintenance/change_log.h"
+#include "maintenance/day_number.h"
+#include "maintenance/progress_bar.h"
+#include "maintenance/status_display.h"
+#include "userfile/user_file.h"
+#include "userfile/user_walk.h"
 
 namespace kelvor {
+namespace {
 
-// The run is not built yet; three numbers end at once.
-int MaintenanceRun(Program&, int16_t, int16_t, int16_t) { return kExitOk; }
+struct Night {
+  Night(Program& p, File& users, ChangeLog& log, ProgressBar& bar,
+        int16_t from_level, int16_t to_level, int16_t days)
+      : p(p),
+        c(*p.console),
+        users(users),
+        log(log),
+        bar(bar),
+        from_level(from_level),
+        to_level(to_level),
+        days(days),
+        today(DayNumber(p.now.year, p.now.month, p.now.day)) {}
+
+  Program& p;
+  Console& c;
+  File& users;
+  ChangeLog& log;
+  ProgressBar& bar;
+  int16_t from_level;
+  int16_t to_level;
+  int16_t days;
+  int32_t today;
+  long changed = 0;
+  char name[kMaxNameLength + 1] = {};
+  RecordShows shows;
+
+  bool Lapsed(const UserRecord& r) const {
+    return SecurityLevel(r) == from_level &&
+           SubscriptionAge(today, GetStamp(r)) >= days;
+  }
+
+  void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
+
+  RecordStep Record(int64_t index, const UserRecord& record) {
+    const long user_number = static_cast<long>(index) + 1;
+    const int16_t level = SecurityLevel(record);
+    shows.UserNumber(c, user_number);
+    shows.UserLevel(c, level);
+    shows.UserName(c, record);
+    RecordStep step = RecordStep::kNext;
+    if (level != from_level) {
+      shows.Skipping(c, level);
+    } else if (Lapsed(record)) {
+      step = Lower(index);
+    }
+    Refresh(c);
+    return step;
+  }
+
+  // The BBS may have changed the record since its block was read: the rule
+  // is tested again on a copy read just now, and that copy is written.
+  RecordStep Lower(int64_t index) {
+    UserRecord* record = &p.record;
+    const ChangeResult result = ChangeRecord(
+        users, index, record, [this](const UserRecord& r) { return Lapsed(r); },
+        [this](UserRecord* r) {
+          SetSecurityLevel(r, to_level);
+          if (p.settings.replace_stamp != 0) {
+            StampToday(r, p.now);
+          } else {
+            StampClear(r);
+          }
+        });
+    switch (result) {
+      case ChangeResult::kChanged:
+        break;
+      case ChangeResult::kNoLongerDue:
+        return RecordStep::kNext;
+      case ChangeResult::kReadFailed:
+        return RecordStep::kReadFailed;
+      case ChangeResult::kWriteFailed:
+        return RecordStep::kWriteFailed;
+    }
+    NameText(*record, name);
+    log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
+                p.settings.replace_stamp != 0, p.today_text);
+    ShowStatusLowered(c);
+    ++changed;
+    return RecordStep::kNext;
+  }
+};
+
+}  // namespace
+
+int MaintenanceRun(Program& p, int16_t from_level, int16_t to_level,
+                   int16_t days) {
+  Console& c = *p.console;
+  ChangeLog log;
+  log.Open(*p.env, p.settings);
+
+  std::unique_ptr<File> users;
+  if (!OpenUserFile(*p.env, &users).ok()) {
+    ShowUserFileOpenError(c);
+    log.Close();
+    return kExitFailure;
+  }
+  log.Header(p.today_text);
+
+  ClearScreen(c);
+  uint64_t length = 0;
+  int64_t total = 0;
+  const bool sized = UserCount(*users, &length, &total).ok();
+  ProgressBar bar;
+  ProgressStart(&bar, length, 15, 18);
+
+  PaintStatusScreen(c);
+  SetTextColor(c, 14);
+  SetTextBackground(c, 1);
+  ShowLevelProcessed(c, from_level);
+  ShowUserCount(c, static_cast<long>(total));
+  Refresh(c);
+
+  Night night(p, *users, log, bar, from_level, to_level, days);
+  WalkResult walk;
+  if (sized) {
+    walk = WalkUserFile(*p.env, *users, night);
+  } else {
+    walk = {WalkEnd::kReadFailed, 1};
+  }
+  if (walk.end == WalkEnd::kReadFailed) {
+    ShowStatusText(c, "Error Reading User File!");
+  } else if (walk.end == WalkEnd::kWriteFailed) {
+    ShowStatusText(c, "Error Writing User Record!");
+  }
+  if (walk.end != WalkEnd::kDone) {
+    log.StoppedAt(static_cast<long>(walk.stopped_at_user));
+  }
+  log.Trailer(night.changed);
+  const bool logged = log.Close();
+
+  ShowCountLowered(c, night.changed);
+  if (!logged) ShowLogError(c);
+  ShowFinish(c);
+  const bool closed = users->Close().ok();
+
+  return walk.end == WalkEnd::kDone && logged && closed ? kExitOk
+                                                        : kExitFailure;
+}
 
 }  // namespace kelvor

@@ -5,6 +5,7 @@
 #define KELVOR_USERFILE_USER_RECORD_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "control/env.h"
@@ -65,7 +66,12 @@ void StampClear(UserRecord* r);
 
 // The name as text: as many bytes as the length byte says (none for a
 // length of 128-255), then a zero byte. `out` holds kMaxNameLength + 1.
-void NameText(const UserRecord& r, char out[kMaxNameLength + 1]);
+// Returns the length of the text, which like every text ends at its first
+// zero byte.
+size_t NameText(const UserRecord& r, char out[kMaxNameLength + 1]);
+// The length NameText's text has, without copying it: the name bytes stand
+// at offset 1 of the record.
+size_t NameTextLength(const UserRecord& r);
 
 }  // namespace kelvor
 

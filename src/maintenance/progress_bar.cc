@@ -1,0 +1,26 @@
+#include "maintenance/progress_bar.h"
+
+namespace kelvor {
+
+void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
+                   int start_column) {
+  bar->step = (file_length + 49) / 50 + 1;
+  bar->threshold = bar->step;
+  bar->bytes_read = 0;
+  bar->row = row;
+  bar->start_column = start_column;
+  bar->column = start_column;
+}
+
+void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
+  bar->bytes_read += n;
+  while (bar->bytes_read > bar->threshold) {
+    MoveCursor(c, bar->column, bar->row);
+    SetTextColor(c, 14);
+    WriteChar(c, static_cast<char>(0xDB));
+    bar->threshold += bar->step;
+    ++bar->column;
+  }
+}
+
+}  // namespace kelvor

@@ -1,0 +1,33 @@
+// The bar of 49 blocks driven by the bytes read from the user file; both
+// walking modes draw it, each on its own row.
+#ifndef KELVOR_MAINTENANCE_PROGRESS_BAR_H_
+#define KELVOR_MAINTENANCE_PROGRESS_BAR_H_
+
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace kelvor {
+
+// Worked in 64 bits, so that a file past 4 GiB still fills the trough
+// exactly; below that every figure is the same as in 32 bits.
+struct ProgressBar {
+  uint64_t step = 1;
+  uint64_t threshold = 1;
+  uint64_t bytes_read = 0;
+  int column = 1;
+  int row = 1;
+  int start_column = 1;
+};
+
+// Step is a little more than a fiftieth of the length, so at most 49 blocks
+// are ever drawn.
+void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
+                   int start_column);
+// Counts `n` more bytes read and draws a block in yellow for each
+// threshold now passed (strictly).
+void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_MAINTENANCE_PROGRESS_BAR_H_

@@ -1,0 +1,48 @@
+// Building blocks for the program's ready-made screens: each screen is
+// described as a box, its labels and their attributes, and drawn once into a
+// 4000-byte image that is then painted in one piece.
+#ifndef KELVOR_SCREENS_SCREEN_IMAGE_H_
+#define KELVOR_SCREENS_SCREEN_IMAGE_H_
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace kelvor {
+
+// The blue box both walking screens are drawn in: a half-block frame in
+// white on blue, its top-left corner in grey on grey.
+struct ImageBox {
+  int left, top, right, bottom;
+};
+constexpr uint8_t kBoxAttr = 0x17;
+constexpr uint8_t kBoxCornerAttr = 0x77;
+
+// A text in the box; its attribute runs on from its first column to the
+// column in front of the right frame, covering the blanks behind it.
+struct ImageLabel {
+  int row;
+  int column;
+  const char* text;
+  uint8_t attr;
+};
+
+void PutImageCell(ScreenImage* image, int column, int row, uint8_t ch,
+                  uint8_t attr);
+// `count` cells of `ch` from (column, row) along the row.
+void PutImageRun(ScreenImage* image, int column, int row, int count, uint8_t ch,
+                 uint8_t attr);
+// Every cell a blank in `attr`.
+void FillImage(ScreenImage* image, uint8_t attr);
+// The frame, and blanks in the box's attribute inside it.
+void DrawImageBox(ScreenImage* image, const ImageBox& box);
+void PutImageLabel(ScreenImage* image, const ImageBox& box,
+                   const ImageLabel& label);
+// The progress bar's scale from `column`: "0%", 20 dots, "50%", 20 dots and
+// "100%"; the figures in light red on blue, the dots in light cyan on blue.
+void PutImageScale(ScreenImage* image, const ImageBox& box, int column,
+                   int row);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_SCREENS_SCREEN_IMAGE_H_

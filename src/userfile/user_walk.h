@@ -1,0 +1,91 @@
+// The walk both modes make over the user file: every piece from the first
+// byte to the end, a stop request honoured between two records, and the
+// change of one record done on a fresh copy of it, so that a change the BBS
+// made meanwhile is neither lost nor overwritten by a stale decision.
+#ifndef KELVOR_USERFILE_USER_WALK_H_
+#define KELVOR_USERFILE_USER_WALK_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "control/env.h"
+#include "userfile/user_file.h"
+#include "userfile/user_record.h"
+
+namespace kelvor {
+
+// What handling one record came to.
+enum class RecordStep { kNext, kReadFailed, kWriteFailed };
+
+enum class WalkEnd { kDone, kReadFailed, kWriteFailed, kStopped };
+
+struct WalkResult {
+  WalkEnd end = WalkEnd::kDone;
+  // For every end but kDone: the user (from 1) at which the walk stopped,
+  // the one that failed or the first one not handled.
+  int64_t stopped_at_user = 0;
+};
+
+// Walks `file` from its start. For every piece read, `handler.Piece(n)`
+// (the progress bar counts every byte, a trailing piece included); for
+// every whole record, `handler.Record(index, record)` with the 0-based
+// index and the record as the block read holds it. A record to be changed
+// is read afresh with ChangeRecord.
+template <typename Handler>
+WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
+  RecordReader reader(&file);
+  int64_t index = 0;
+  for (;;) {
+    size_t n = 0;
+    const UserRecord* record = nullptr;
+    if (!reader.ReadNextRecord(&record, &n).ok()) {
+      return {WalkEnd::kReadFailed, index + 1};
+    }
+    if (n == 0) return {};
+    // Checked before the record is begun, so that a record is either
+    // handled whole or not at all.
+    if (n == kUserRecordSize && env.StopRequested()) {
+      return {WalkEnd::kStopped, index + 1};
+    }
+    handler.Piece(n);
+    // A trailing piece shorter than a record is not a user.
+    if (n < kUserRecordSize) continue;
+    switch (handler.Record(index, *record)) {
+      case RecordStep::kNext:
+        break;
+      case RecordStep::kReadFailed:
+        return {WalkEnd::kReadFailed, index + 1};
+      case RecordStep::kWriteFailed:
+        return {WalkEnd::kWriteFailed, index + 1};
+    }
+    ++index;
+  }
+}
+
+enum class ChangeResult { kChanged, kNoLongerDue, kReadFailed, kWriteFailed };
+
+// Reads the record at `index` afresh into *record and, only when
+// `still_due(*record)` holds for that copy, applies `change` to it and
+// writes it back with a single write. The time between reading and writing
+// is that of one record's read and write. A record the file no longer holds
+// whole counts as a failed read: writing it would lengthen the file.
+template <typename StillDue, typename Change>
+ChangeResult ChangeRecord(File& file, int64_t index, UserRecord* record,
+                          StillDue&& still_due, Change&& change) {
+  bool whole = false;
+  if (!ReadRecordAt(file, index, record, &whole).ok() || !whole) {
+    return ChangeResult::kReadFailed;
+  }
+  if (!still_due(static_cast<const UserRecord&>(*record))) {
+    return ChangeResult::kNoLongerDue;
+  }
+  change(record);
+  if (!RewriteRecord(file, index, *record).ok()) {
+    return ChangeResult::kWriteFailed;
+  }
+  return ChangeResult::kChanged;
+}
+
+}  // namespace kelvor
+
+#endif  // KELVOR_USERFILE_USER_WALK_H_

@@ -1,0 +1,169 @@
+// gen_users: writes a sample "SFUSERS.DAT" for tests, benchmarks and demos.
+//
+//   gen_users OUT COUNT SEED [--level=N] [--fraction=F]
+//
+// COUNT records of 315 bytes. A share F (default 0.1) of them hold security
+// level N (default 20) with a subscription stamp that is not in the future
+// for any date after 2021 (valid past dates, cleared stamps, day 0, month 0,
+// months 13 to 15), so that "kelvor N N 0" lowers exactly those users. The
+// others hold other levels and every kind of stamp, far-future ones too.
+// Names come in every length, length bytes of 128 and more included; every
+// other byte is random. The same arguments always give the same file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "userfile/user_record.h"
+
+namespace {
+
+struct Rng {
+  uint64_t state;
+  uint64_t Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) {
+    return static_cast<int>(Next() % static_cast<uint64_t>(n));
+  }
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+};
+
+uint16_t PackDate(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) & 0x7F) * 512 +
+                               (month & 0x0F) * 32 + (day & 0x1F));
+}
+
+// A stamp of one of the kinds the file can hold; `past_only` leaves out the
+// ones that lie ahead of today.
+uint16_t StampDate(Rng& rng, bool past_only) {
+  const int kind = rng.Below(past_only ? 8 : 10);
+  switch (kind) {
+    case 0:
+      return 0;  // cleared: a non-subscriber
+    case 1:      // day 0, the other bits anything
+      return static_cast<uint16_t>(rng.Next() & ~0x1Fu);
+    case 2:  // month 0
+      return static_cast<uint16_t>(rng.Next() & ~0x1E0u);
+    case 3:  // months 13 to 15
+      return PackDate(1980 + rng.Below(41), 13 + rng.Below(3),
+                      1 + rng.Below(31));
+    case 8:  // the near future
+      return PackDate(2030 + rng.Below(60), 1 + rng.Below(12),
+                      1 + rng.Below(28));
+    case 9:  // far ahead: wraps in 16-bit day arithmetic
+      return PackDate(2100 + rng.Below(8), 1 + rng.Below(12),
+                      1 + rng.Below(28));
+    default:  // a valid date from 1980 to 2020
+      return PackDate(1980 + rng.Below(41), 1 + rng.Below(12),
+                      1 + rng.Below(28));
+  }
+}
+
+const int16_t kOtherLevels[] = {0,  5,  10,  15,  20, 25,
+                                30, 50, 100, 255, -1, 32767};
+
+void MakeRecord(Rng& rng, int16_t level, double fraction, uint8_t* r) {
+  for (int i = 0; i < kelvor::kUserRecordSize; i += 8) {
+    const uint64_t v = rng.Next();
+    const int n =
+        kelvor::kUserRecordSize - i < 8 ? kelvor::kUserRecordSize - i : 8;
+    std::memcpy(r + i, &v, static_cast<size_t>(n));
+  }
+  // Mostly short names of letters; now and then any length and any bytes.
+  int length;
+  const int shape = rng.Below(100);
+  if (shape < 88) {
+    length = 1 + rng.Below(30);
+  } else if (shape < 96) {
+    length = rng.Below(128);
+  } else {
+    length = 128 + rng.Below(128);  // a negative length: no name
+  }
+  r[kelvor::kNameLengthOffset] = static_cast<uint8_t>(length);
+  if (rng.Below(50) != 0) {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < 127; ++i) {
+      r[kelvor::kNameOffset + i] =
+          static_cast<uint8_t>(kLetters[rng.Below(sizeof kLetters - 1)]);
+    }
+  }
+  const bool chosen = rng.Unit() < fraction;
+  int16_t lvl = level;
+  if (!chosen) {
+    do {
+      lvl = rng.Below(256) == 0
+                ? static_cast<int16_t>(rng.Next())
+                : kOtherLevels[rng.Below(sizeof kOtherLevels / 2)];
+    } while (lvl == level);
+  }
+  r[kelvor::kSecurityLevelOffset] = static_cast<uint8_t>(lvl & 0xFF);
+  r[kelvor::kSecurityLevelOffset + 1] = static_cast<uint8_t>((lvl >> 8) & 0xFF);
+  const uint16_t date = StampDate(rng, chosen);
+  const uint16_t time = static_cast<uint16_t>(rng.Next());
+  r[kelvor::kStampTimeOffset] = static_cast<uint8_t>(time & 0xFF);
+  r[kelvor::kStampTimeOffset + 1] = static_cast<uint8_t>(time >> 8);
+  r[kelvor::kStampDateOffset] = static_cast<uint8_t>(date & 0xFF);
+  r[kelvor::kStampDateOffset + 1] = static_cast<uint8_t>(date >> 8);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: gen_users OUT COUNT SEED [--level=N] [--fraction=F]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const char* out = argv[1];
+  const long long count = std::atoll(argv[2]);
+  Rng rng{std::strtoull(argv[3], nullptr, 10)};
+  int16_t level = 20;
+  double fraction = 0.1;
+  for (int i = 4; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--level=", 0) == 0) {
+      level = static_cast<int16_t>(std::atoi(arg.c_str() + 8));
+    } else if (arg.rfind("--fraction=", 0) == 0) {
+      fraction = std::atof(arg.c_str() + 11);
+    } else {
+      return Usage();
+    }
+  }
+  if (count < 0) return Usage();
+  std::FILE* f = std::fopen(out, "wb");
+  if (f == nullptr) {
+    std::perror(out);
+    return 1;
+  }
+  constexpr long long kBatch = 4096;
+  std::vector<uint8_t> buf(static_cast<size_t>(kBatch) *
+                           kelvor::kUserRecordSize);
+  for (long long done = 0; done < count;) {
+    const long long n = count - done < kBatch ? count - done : kBatch;
+    for (long long i = 0; i < n; ++i) {
+      MakeRecord(rng, level, fraction,
+                 buf.data() + static_cast<size_t>(i) * kelvor::kUserRecordSize);
+    }
+    const size_t bytes = static_cast<size_t>(n) * kelvor::kUserRecordSize;
+    if (std::fwrite(buf.data(), 1, bytes, f) != bytes) {
+      std::perror(out);
+      std::fclose(f);
+      return 1;
+    }
+    done += n;
+  }
+  if (std::fclose(f) != 0) {
+    std::perror(out);
+    return 1;
+  }
+  return 0;
+}
