@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,7 +160,7 @@ TEST(HostConsoleTest, FailedAssertionRestoresTheTerminal) {
   EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
 }
 
-TEST(HostConsoleTest, SuspendRestoresAndResumeRepaints) {
+TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   Pty pty;
   if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
   const termios before = pty.Modes();
@@ -194,6 +195,18 @@ TEST(HostConsoleTest, SuspendRestoresAndResumeRepaints) {
   EXPECT_TRUE(Contains(repaint, "\x1b[H\x1b[2J")) << "full repaint";
   EXPECT_TRUE(Contains(repaint, "\x1b[0;1;37;44m+"));  // 8 colours, ASCII
   EXPECT_TRUE(IsRaw(pty.Modes()));
+
+  // A smaller terminal: repainted with what fits.
+  winsize ws{};
+  ws.ws_col = 40;
+  ws.ws_row = 10;
+  ioctl(pty.master, TIOCSWINSZ, &ws);
+  kill(child, SIGWINCH);
+  const std::string resized = pty.ReadOutput(2000);
+  EXPECT_TRUE(Contains(resized, "\x1b[H\x1b[2J"));
+  EXPECT_TRUE(Contains(resized, "\x1b[10;1H" + std::string(40, ' ')));
+  EXPECT_FALSE(Contains(resized, "\x1b[11;1H"));
+  EXPECT_FALSE(Contains(resized, std::string(41, ' ')));
 
   kill(child, SIGTERM);
   ASSERT_EQ(waitpid(child, &status, 0), child);
