@@ -1,0 +1,105 @@
+// Settings files of odd sizes and contents, as a whole run reads them: the
+// flags and the log path that a nightly run then acts on, and the file
+// itself left as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/testing/fake_console.h"
+#include "control/dispatch.h"
+#include "control/testing/mem_env.h"
+#include "userfile/user_record.h"
+
+namespace kelvor {
+namespace {
+
+std::string Flags(uint16_t replace, uint16_t direct, uint16_t log) {
+  std::string b;
+  for (uint16_t v : {replace, direct, log}) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+  }
+  return b;
+}
+
+// Flags, then the path and zero bytes up to `size` bytes in all.
+std::string Settings(const std::string& flags, const std::string& path,
+                     size_t size) {
+  std::string b = flags + path;
+  b.resize(size, '\0');
+  return b;
+}
+
+// One level-20 user stamped 1 February 1993.
+std::string OneLapsedUser() {
+  UserRecord r;
+  r.bytes.fill(0xAA);
+  r.bytes[0] = 5;
+  std::memcpy(&r.bytes[1], "Alice", 5);
+  SetSecurityLevel(&r, 20);
+  SetStamp(&r, DateStamp{0, (13 << 9) | (2 << 5) | 1});
+  return std::string(r.bytes.begin(), r.bytes.end());
+}
+
+TEST(BadInputTest, SettingsFilesOfOddSizesDriveTheRunAsRead) {
+  const std::string p49(49, 'P');
+  const std::string p50(50, 'Q');
+  std::string huge = Settings(Flags(1, 1, 1), "BIG.LOG", kSettingsSize);
+  huge.resize(1024 * 1024, '\xFF');
+  struct Case {
+    const char* what;
+    std::string file;
+    bool restamp;     // else cleared
+    std::string log;  // "" for none
+  } cases[] = {
+      {"empty", "", false, ""},
+      {"flags only", Flags(1, 0, 1), true, ""},
+      {"55 bytes", Settings(Flags(0, 0, 1), p49, 55), false, p49},
+      {"57 bytes", Settings(Flags(1, 0, 1), "A.LOG", 56) + "X", true, "A.LOG"},
+      {"1 MiB", huge, true, "BIG.LOG"},
+      {"path without zero", Flags(1, 0, 1) + p50, true, p50},
+      {"flags high byte only", Settings(Flags(0x0100, 0, 0xFF00), "H.LOG", 56),
+       true, "H.LOG"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MemEnv env;
+    env.SetFile("KELVOR.DAT", k.file);
+    env.SetFile("SFUSERS.DAT", OneLapsedUser());
+    FakeConsole f;
+    Program p;
+    p.env = &env;
+    p.console = &f.console;
+    EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitOk);
+
+    EXPECT_EQ(*env.GetFile("KELVOR.DAT"), k.file);
+    UserRecord after;
+    const std::string* users = env.GetFile("SFUSERS.DAT");
+    ASSERT_EQ(users->size(), static_cast<size_t>(kUserRecordSize));
+    std::memcpy(after.bytes.data(), users->data(), kUserRecordSize);
+    EXPECT_EQ(SecurityLevel(after), 10);
+    EXPECT_EQ(GetStamp(after).date != 0, k.restamp);
+    if (k.log.empty()) {
+      EXPECT_EQ(env.GetFile(kDefaultLogPath), nullptr);
+    } else {
+      const std::string* log = env.GetFile(k.log);
+      ASSERT_NE(log, nullptr);
+      EXPECT_NE(log->find(" #1 Alice"), std::string::npos);
+    }
+  }
+  // Logging off with a path: the log is created, and nothing is written.
+  MemEnv env;
+  env.SetFile("KELVOR.DAT", Settings(Flags(1, 0, 0), "OFF.LOG", 56));
+  env.SetFile("SFUSERS.DAT", OneLapsedUser());
+  FakeConsole f;
+  Program p;
+  p.env = &env;
+  p.console = &f.console;
+  EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitOk);
+  ASSERT_NE(env.GetFile("OFF.LOG"), nullptr);
+  EXPECT_EQ(*env.GetFile("OFF.LOG"), "");
+}
+
+}  // namespace
+}  // namespace kelvor
