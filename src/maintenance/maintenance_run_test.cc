@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/testing/fake_console.h"
+#include "control/clock.h"
+#include "control/program.h"
+#include "control/testing/fault_env.h"
+#include "control/testing/temp_dir.h"
+#include "userfile/testing/user_fixture.h"
+
+namespace kelvor {
+namespace {
+
+const std::string kRule(79, '-');
+const std::string kHeader = "\r\n03-31-93 Maint Ran\r\n" + kRule + "\r\n";
+const std::string kAdded =
+    "\xFE Added 03-31-93 To The Subscription Date Field\r\n";
+const std::string kCleared =
+    "\xFE Changed The Subscription Date Field To NON-SUBSCRIBER\r\n";
+// 31 March 1993, 22:15:42 packed.
+constexpr uint16_t kTodayDate = 0x1A7F;
+constexpr uint16_t kTodayTime = 0xB1F5;
+
+std::string Line1(long user, const std::string& name, int to, int from) {
+  std::string padded = name;
+  if (padded.size() < 35) padded.resize(35, ' ');
+  return "\xFE #" + std::to_string(user) + " " + padded +
+         " Security Lowered To " + std::to_string(to) + " From " +
+         std::to_string(from) + "\r\n";
+}
+std::string Trailer(long changed) {
+  return "--- " + std::to_string(changed) + " User(s) Changed\r\n" + kRule;
+}
+
+class MaintenanceRunTest : public ::testing::Test {
+ protected:
+  MaintenanceRunTest() {
+    program_.env = &env_;
+    program_.console = &fake_.console;
+    program_.now = env_.Now();
+    MakeTodayText(program_.now, program_.today_text);
+    program_.settings.replace_stamp = 1;
+    program_.settings.log_changes = 1;
+    SetLogPath(&program_.settings, "KELVOR.LOG");
+  }
+
+  int Run(int16_t from, int16_t to, int16_t days) {
+    return MaintenanceRun(program_, from, to, days);
+  }
+  const Screen& screen() const { return fake_.console.screen; }
+  std::string Status() const { return RowText(screen(), 17, 25, 40); }
+
+  // The typical night's users; the ones marked lowered are at level 20 and
+  // old enough for 30 days.
+  std::vector<UserRecord> Night() const {
+    return {
+        MakeUser("ALICE", 20, PackDate(1993, 2, 1), 1, 1),  // 58 days
+        MakeUser("BOB", 20, PackDate(1993, 3, 1), 2, 2),    // 30: lowered
+        MakeUser("CAROL", 20, PackDate(1993, 3, 2), 3, 3),  // 29: kept
+        MakeUser("DAVE", 100, PackDate(1990, 1, 1), 4, 4),  // other level
+        MakeUser("EVE", 20, 0, 5, 5),                       // no date: 0
+        MakeUser("FRANK", 20, PackDate(2100, 1, 1), 6, 6),  // wraps: 26544
+        MakeUser("BAD\nNAME\x07", 20, PackDate(1992, 1, 1), 7, 7),
+    };
+  }
+  static UserRecord Lowered(UserRecord r, int16_t to, bool restamp) {
+    SetSecurityLevel(&r, to);
+    SetStamp(&r, restamp ? DateStamp{kTodayTime, kTodayDate} : DateStamp{});
+    return r;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
+  FaultEnv env_{real_.get()};
+  FakeConsole fake_;
+  Program program_;
+};
+
+TEST_F(MaintenanceRunTest, TypicalNight) {
+  const std::vector<UserRecord> users = Night();
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+
+  std::vector<UserRecord> want = users;
+  for (int i : {0, 1, 5, 6}) want[i] = Lowered(users[i], 10, true);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
+  EXPECT_EQ(dir_.Read("KELVOR.LOG"),
+            kHeader + Line1(1, "ALICE", 10, 20) + kAdded +
+                Line1(2, "BOB", 10, 20) + kAdded + Line1(6, "FRANK", 10, 20) +
+                kAdded + Line1(7, "BAD?NAME?", 10, 20) + kAdded + Trailer(4));
+
+  EXPECT_EQ(RowText(screen(), 9, 44, 2), "20");
+  EXPECT_EQ(RowText(screen(), 10, 38, 1), "7");
+  EXPECT_EQ(RowText(screen(), 18, 38, 2), "4 ");
+  EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
+  EXPECT_TRUE(RunHasAttr(screen(), 20, 18, 16, 0x1E));
+  EXPECT_EQ(Status(), "Security Lowered" + std::string(24, ' '));
+  EXPECT_EQ(screen().column, 1);
+  EXPECT_EQ(screen().row, 24);
+  EXPECT_TRUE(screen().cursor_visible);
+  EXPECT_EQ(screen().cursor_start, kNormalCursorStart);
+  // 7 records of 315 bytes: Step 46, 47 blocks.
+  EXPECT_EQ(RowText(screen(), 15, 18, 49), std::string(47, '\xDB') + "  ");
+  // The bell in the last name rang on the screen.
+  EXPECT_EQ(fake_.display.bells, 1);
+
+  // The next night's header follows the trailer's open line at once.
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  EXPECT_EQ(dir_.Read("KELVOR.LOG")
+                .substr(dir_.Read("KELVOR.LOG").size() - kRule.size() -
+                        kHeader.size() - Trailer(0).size()),
+            kRule + kHeader + Trailer(0));
+}
+
+TEST_F(MaintenanceRunTest, EverySettingCombination) {
+  const std::vector<UserRecord> users = {
+      MakeUser("OLD", 20, PackDate(1993, 1, 1), 1, 1),
+      MakeUser("NEW", 20, PackDate(1993, 3, 30), 2, 2),
+      MakeUser("GUEST", 5, 0, 3, 3),
+  };
+  struct Case {
+    bool replace, log;
+    std::string path;
+    bool log_exists;
+  };
+  const Case cases[] = {
+      {true, true, "KELVOR.LOG", false},
+      {false, true, "KELVOR.LOG", true},
+      {true, false, "KELVOR.LOG", false},
+      {false, false, "KELVOR.LOG", true},
+      {true, true, "", false},
+      {false, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.replace << c.log << c.path << c.log_exists);
+    TempDir dir;
+    auto real = NewPosixEnv(dir.path());
+    FaultEnv env(real.get());
+    FakeConsole fake;
+    Program p = program_;
+    p.env = &env;
+    p.console = &fake.console;
+    p.settings.replace_stamp = c.replace;
+    p.settings.log_changes = c.log;
+    SetLogPath(&p.settings, c.path);
+    dir.Write("SFUSERS.DAT", Bytes(users));
+    const std::string before = "earlier runs\r\n" + kRule;
+    if (c.log_exists) dir.Write("KELVOR.LOG", before);
+
+    EXPECT_EQ(MaintenanceRun(p, 20, 20, 7), kExitOk);
+    std::vector<UserRecord> want = users;
+    want[0] = Lowered(users[0], 20, c.replace);
+    EXPECT_EQ(dir.Read("SFUSERS.DAT"), Bytes(want));
+
+    bool exists = false;
+    const std::string log = dir.Read("KELVOR.LOG", &exists);
+    // The log is created whenever the path is set, written only when
+    // logging is on.
+    EXPECT_EQ(exists, !c.path.empty());
+    std::string want_log = c.log_exists ? before : "";
+    if (c.log && !c.path.empty()) {
+      want_log += kHeader + Line1(1, "OLD", 20, 20) +
+                  (c.replace ? kAdded : kCleared) + Trailer(1);
+    }
+    EXPECT_EQ(log, want_log);
+  }
+}
+
+TEST_F(MaintenanceRunTest, MissingUserFileIsReportedWithStatusOne) {
+  EXPECT_EQ(Run(20, 10, 30), kExitFailure);
+  EXPECT_EQ(RowText(screen(), 1, 1, 50),
+            "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
+  EXPECT_TRUE(RunHasAttr(screen(), 1, 1, 50, 0x0F));
+  // Opened, so created, but given no header.
+  bool exists = false;
+  EXPECT_EQ(dir_.Read("KELVOR.LOG", &exists), "");
+  EXPECT_TRUE(exists);
+}
+
+TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
+  const std::vector<UserRecord> users = Night();
+  struct Case {
+    int failing_read;  // 1: the block read; 3: user 2's fresh read
+    long stopped_at;
+    int lowered;
+  };
+  for (const Case& c : {Case{1, 1, 0}, Case{3, 2, 1}}) {
+    SCOPED_TRACE(c.failing_read);
+    dir_.Write("SFUSERS.DAT", Bytes(users));
+    ::unlink(dir_.File("KELVOR.LOG").c_str());
+    FaultEnv env(real_.get());
+    env.FailNth("SFUSERS.DAT", FileOp::kRead, c.failing_read);
+    FakeConsole fake;
+    Program p = program_;
+    p.env = &env;
+    p.console = &fake.console;
+    EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
+    EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.failing_read);
+    EXPECT_EQ(RowText(fake.console.screen, 17, 25, 40),
+              "Error Reading User File!" + std::string(16, ' '));
+    EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");
+    std::vector<UserRecord> want = users;
+    std::string lines;
+    if (c.lowered == 1) {
+      want[0] = Lowered(users[0], 10, true);
+      lines = Line1(1, "ALICE", 10, 20) + kAdded;
+    }
+    EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
+    EXPECT_EQ(dir_.Read("KELVOR.LOG"),
+              kHeader + lines + "--- Error: Run Stopped At User #" +
+                  std::to_string(c.stopped_at) + "\r\n" + Trailer(c.lowered));
+    EXPECT_EQ(RowText(fake.console.screen, 18, 38, 2),
+              std::to_string(c.lowered) + " ");
+  }
+}
+
+TEST_F(MaintenanceRunTest, AFailedWriteIsNeitherLoggedNorCounted) {
+  const std::vector<UserRecord> users = Night();
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  env_.FailNth("SFUSERS.DAT", FileOp::kWrite, 2);  // BOB's
+  EXPECT_EQ(Run(20, 10, 30), kExitFailure);
+  EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kWrite), 2);
+  std::vector<UserRecord> want = users;
+  want[0] = Lowered(users[0], 10, true);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
+  EXPECT_EQ(dir_.Read("KELVOR.LOG"),
+            kHeader + Line1(1, "ALICE", 10, 20) + kAdded +
+                "--- Error: Run Stopped At User #2\r\n" + Trailer(1));
+  EXPECT_EQ(Status(), "Error Writing User Record!" + std::string(14, ' '));
+  EXPECT_EQ(RowText(screen(), 18, 38, 2), "1 ");
+  EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
+}
+
+TEST_F(MaintenanceRunTest, ALogThatCannotBeWrittenIsReportedAtTheEnd) {
+  const std::vector<UserRecord> users = Night();
+  struct Case {
+    FileOp op;
+    int n;
+  };
+  for (const Case& c : {Case{FileOp::kOpen, 1}, Case{FileOp::kAppend, 1},
+                        Case{FileOp::kClose, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.op));
+    dir_.Write("SFUSERS.DAT", Bytes(users));
+    FaultEnv env(real_.get());
+    env.FailNth("KELVOR.LOG", c.op, c.n);
+    if (c.op == FileOp::kOpen) env.FailNth("KELVOR.LOG", FileOp::kOpen, 2);
+    FakeConsole fake;
+    Program p = program_;
+    p.env = &env;
+    p.console = &fake.console;
+    EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
+    // The run went on: the users are lowered.
+    EXPECT_EQ(FromBytes(dir_.Read("SFUSERS.DAT"), 1).bytes,
+              Lowered(users[1], 10, true).bytes);
+    EXPECT_EQ(RowText(fake.console.screen, 19, 18, 23),
+              "Error Writing Log File!");
+    EXPECT_TRUE(RunHasAttr(fake.console.screen, 19, 18, 23, 0x1E));
+    EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");
+  }
+  // Not asked for (logging off): nothing to report.
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  program_.settings.log_changes = 0;
+  env_.FailNth("KELVOR.LOG", FileOp::kOpen, 1);
+  env_.FailNth("KELVOR.LOG", FileOp::kOpen, 2);
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  EXPECT_EQ(RowText(screen(), 19, 18, 23), std::string(23, ' '));
+}
+
+TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
+  const std::vector<UserRecord> users = Night();
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  env_.StopAtCheck(3);
+  EXPECT_EQ(Run(20, 10, 30), kExitFailure);
+  std::vector<UserRecord> want = users;
+  want[0] = Lowered(users[0], 10, true);
+  want[1] = Lowered(users[1], 10, true);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
+  EXPECT_EQ(dir_.Read("KELVOR.LOG"),
+            kHeader + Line1(1, "ALICE", 10, 20) + kAdded +
+                Line1(2, "BOB", 10, 20) + kAdded +
+                "--- Error: Run Stopped At User #3\r\n" + Trailer(2));
+  EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
+}
+
+// Changes the file behind the run's back once its first block is read, as
+// the BBS may at any time.
+class MeddlingEnv : public Env {
+ public:
+  MeddlingEnv(Env* base, std::function<void()> meddle)
+      : base_(base), meddle_(std::move(meddle)) {}
+  IoStatus Open(const std::string& name, OpenMode mode,
+                std::unique_ptr<File>* file) override {
+    std::unique_ptr<File> f;
+    IoStatus s = base_->Open(name, mode, &f);
+    if (!s.ok()) return s;
+    if (name != "SFUSERS.DAT") {
+      *file = std::move(f);
+    } else {
+      *file = std::make_unique<MeddledFile>(std::move(f), this);
+    }
+    return s;
+  }
+  ClockReading Now() override { return base_->Now(); }
+  bool StopRequested() override { return false; }
+
+ private:
+  class MeddledFile : public File {
+   public:
+    MeddledFile(std::unique_ptr<File> f, MeddlingEnv* env)
+        : f_(std::move(f)), env_(env) {}
+    IoStatus ReadAt(uint64_t o, void* b, size_t n, size_t* got) override {
+      IoStatus s = f_->ReadAt(o, b, n, got);
+      if (!env_->done_) {
+        env_->done_ = true;
+        env_->meddle_();
+      }
+      return s;
+    }
+    IoStatus WriteAt(uint64_t o, const void* b, size_t n) override {
+      return f_->WriteAt(o, b, n);
+    }
+    IoStatus Append(const void* b, size_t n) override {
+      return f_->Append(b, n);
+    }
+    IoStatus Size(uint64_t* size) override { return f_->Size(size); }
+    IoStatus Close() override { return f_->Close(); }
+
+   private:
+    std::unique_ptr<File> f_;
+    MeddlingEnv* env_;
+  };
+
+  Env* base_;
+  std::function<void()> meddle_;
+  bool done_ = false;
+};
+
+TEST_F(MaintenanceRunTest, TheRuleIsTestedAgainOnAFreshCopy) {
+  std::vector<UserRecord> users = Night();
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  std::vector<UserRecord> meanwhile = users;
+  // The BBS renews BOB's subscription and changes a byte of ALICE's.
+  SetStamp(&meanwhile[1], DateStamp{0, PackDate(1993, 3, 31)});
+  meanwhile[0].bytes[250] ^= 0x5A;
+  MeddlingEnv env(real_.get(),
+                  [&] { dir_.Write("SFUSERS.DAT", Bytes(meanwhile)); });
+  program_.env = &env;
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  std::vector<UserRecord> want = meanwhile;
+  for (int i : {0, 5, 6}) want[i] = Lowered(meanwhile[i], 10, true);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
+  const std::string log = dir_.Read("KELVOR.LOG");
+  EXPECT_EQ(log.find("BOB"), std::string::npos);
+  EXPECT_NE(log.find(Trailer(3)), std::string::npos);
+}
+
+TEST_F(MaintenanceRunTest, TrailingPieceAndEmptyFile) {
+  const std::vector<UserRecord> users = {
+      MakeUser("OLD", 20, PackDate(1990, 1, 1)),
+      MakeUser("OLDER", 20, PackDate(1989, 1, 1))};
+  const std::string piece(100, '\x14');  // looks like level 20 bytes
+  dir_.Write("SFUSERS.DAT", Bytes(users) + piece);
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"),
+            Bytes({Lowered(users[0], 10, true), Lowered(users[1], 10, true)}) +
+                piece);
+  EXPECT_EQ(RowText(screen(), 10, 38, 2), "2 ");
+  EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
+  // 730 bytes, Step 16: the piece's bytes take the bar from 39 to 45.
+  EXPECT_EQ(RowText(screen(), 15, 18, 49),
+            std::string(45, '\xDB') + std::string(4, ' '));
+
+  dir_.Write("SFUSERS.DAT", "");
+  FakeConsole fake;
+  program_.console = &fake.console;
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  EXPECT_EQ(RowText(fake.console.screen, 15, 18, 49), std::string(49, ' '));
+  EXPECT_EQ(RowText(fake.console.screen, 18, 38, 2), "0 ");
+  EXPECT_EQ(RowText(fake.console.screen, 10, 38, 2), "0 ");
+}
+
+TEST_F(MaintenanceRunTest, CountsPastSixteenBits) {
+  const int kUsers = 33000;
+  std::vector<UserRecord> users(kUsers, MakeUser("X", 20, 0));
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  program_.settings.log_changes = 0;
+  EXPECT_EQ(Run(20, 10, 0), kExitOk);
+  EXPECT_EQ(RowText(screen(), 18, 38, 5), "33000");
+  EXPECT_EQ(RowText(screen(), 10, 30, 13), "33000Of 33000");
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,194 @@
+#include "userfile/user_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/testing/fault_env.h"
+#include "control/testing/temp_dir.h"
+#include "userfile/testing/user_fixture.h"
+#include "userfile/user_walk.h"
+
+namespace kelvor {
+namespace {
+
+class UserFileTest : public ::testing::Test {
+ protected:
+  std::vector<UserRecord> Users(int n) {
+    std::vector<UserRecord> users;
+    for (int i = 0; i < n; ++i) {
+      users.push_back(MakeUser("USER" + std::to_string(i), 20,
+                               PackDate(1993, 1, 1 + i % 28), 0,
+                               static_cast<uint8_t>(i)));
+    }
+    return users;
+  }
+  std::unique_ptr<File> Open() {
+    std::unique_ptr<File> f;
+    EXPECT_TRUE(OpenUserFile(env_, &f).ok());
+    return f;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
+  FaultEnv env_{real_.get()};
+};
+
+// Records the pieces and records a walk hands out.
+struct Recorder {
+  std::vector<size_t> pieces;
+  std::string records;
+  int fail_at = -1;
+  void Piece(size_t n) { pieces.push_back(n); }
+  RecordStep Record(int64_t index, const UserRecord& r) {
+    if (index == fail_at) return RecordStep::kWriteFailed;
+    records += Bytes(r);
+    return RecordStep::kNext;
+  }
+};
+
+TEST_F(UserFileTest, OpensOnlyAnExistingFileWhateverItsCase) {
+  std::unique_ptr<File> f;
+  EXPECT_FALSE(OpenUserFile(env_, &f).ok());
+  EXPECT_FALSE(dir_.Exists("SFUSERS.DAT"));
+  dir_.Write("sfusers.dat", Bytes(Users(2)) + "xyz");
+  ASSERT_TRUE(OpenUserFile(env_, &f).ok());
+  uint64_t length = 0;
+  int64_t users = 0;
+  ASSERT_TRUE(UserCount(*f, &length, &users).ok());
+  EXPECT_EQ(length, 2u * 315 + 3);
+  EXPECT_EQ(users, 2);
+}
+
+TEST_F(UserFileTest, WalkHandsOutEveryRecordAcrossBlocksAndTheTrailingPiece) {
+  const std::vector<UserRecord> users = Users(7);
+  for (size_t per_block : {1, 2, 3, 7, 832}) {
+    for (const std::string& tail : {std::string(), std::string("abcde")}) {
+      SCOPED_TRACE(per_block);
+      dir_.Write("SFUSERS.DAT", Bytes(users) + tail);
+      auto f = Open();
+      RecordReader reader(f.get(), per_block);
+      std::string got;
+      std::vector<size_t> pieces;
+      for (;;) {
+        const UserRecord* r = nullptr;
+        size_t n = 0;
+        ASSERT_TRUE(reader.ReadNextRecord(&r, &n).ok());
+        if (n == 0) break;
+        pieces.push_back(n);
+        got += Bytes(*r).substr(0, n);
+      }
+      EXPECT_EQ(got, Bytes(users) + tail);
+      std::vector<size_t> want(7, 315);
+      if (!tail.empty()) want.push_back(5);
+      EXPECT_EQ(pieces, want);
+    }
+  }
+}
+
+TEST_F(UserFileTest, EmptyFileEndsAtOnce) {
+  dir_.Write("SFUSERS.DAT", "");
+  auto f = Open();
+  Recorder rec;
+  const WalkResult w = WalkUserFile(env_, *f, rec);
+  EXPECT_EQ(w.end, WalkEnd::kDone);
+  EXPECT_TRUE(rec.pieces.empty());
+}
+
+TEST_F(UserFileTest, TrailingPieceIsCountedByTheBarButIsNoUser) {
+  dir_.Write("SFUSERS.DAT", Bytes(Users(2)) + std::string(100, 'x'));
+  auto f = Open();
+  Recorder rec;
+  EXPECT_EQ(WalkUserFile(env_, *f, rec).end, WalkEnd::kDone);
+  EXPECT_EQ(rec.pieces, (std::vector<size_t>{315, 315, 100}));
+  EXPECT_EQ(rec.records, Bytes(Users(2)));
+}
+
+TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
+  // 900 records: the second block read fails; user 833 was not handled.
+  dir_.Write("SFUSERS.DAT", Bytes(Users(900)));
+  {
+    env_.FailNth("SFUSERS.DAT", FileOp::kRead, 2);
+    auto f = Open();
+    Recorder rec;
+    const WalkResult w = WalkUserFile(env_, *f, rec);
+    EXPECT_EQ(w.end, WalkEnd::kReadFailed);
+    EXPECT_EQ(w.stopped_at_user, 833);
+    EXPECT_EQ(rec.pieces.size(), 832u);
+    EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kRead), 2);  // no retry
+  }
+  {
+    FaultEnv env(real_.get());
+    env.StopAtCheck(3);
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(OpenUserFile(env, &f).ok());
+    Recorder rec;
+    const WalkResult w = WalkUserFile(env, *f, rec);
+    EXPECT_EQ(w.end, WalkEnd::kStopped);
+    EXPECT_EQ(w.stopped_at_user, 3);
+    EXPECT_EQ(rec.pieces.size(), 2u);
+  }
+  {
+    auto f = Open();
+    Recorder rec;
+    rec.fail_at = 4;
+    const WalkResult w = WalkUserFile(env_, *f, rec);
+    EXPECT_EQ(w.end, WalkEnd::kWriteFailed);
+    EXPECT_EQ(w.stopped_at_user, 5);
+  }
+}
+
+TEST_F(UserFileTest, RewriteGoesToItsOwnRecordOnly) {
+  const std::vector<UserRecord> users = Users(6);
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  auto f = Open();
+  UserRecord changed = MakeUser("NEW", 99, 0, 0, 200);
+  ASSERT_TRUE(RewriteRecord(*f, 3, changed).ok());
+  const std::string file = dir_.Read("SFUSERS.DAT");
+  EXPECT_EQ(file.substr(0, 945), Bytes(users).substr(0, 945));
+  EXPECT_EQ(file.substr(945, 315), Bytes(changed));
+  EXPECT_EQ(file.substr(1260), Bytes(users).substr(1260));
+  // Past 4 GiB the offset is still the record's own.
+  EXPECT_EQ(RecordOffset(13'700'000), 13'700'000ull * 315);
+  EXPECT_GT(RecordOffset(13'700'000), 0xFFFFFFFFull);
+}
+
+TEST_F(UserFileTest, ChangeRecordDecidesOnTheFreshCopy) {
+  std::vector<UserRecord> users = Users(3);
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  auto f = Open();
+  UserRecord buffer;
+  auto due = [](const UserRecord& r) { return SecurityLevel(r) == 20; };
+  auto lower = [](UserRecord* r) { SetSecurityLevel(r, 10); };
+
+  // The BBS changed user 2's level meanwhile: not due any more, not written.
+  users[1] = MakeUser("USER1", 30, 0, 0, 77);
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower),
+            ChangeResult::kNoLongerDue);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(users));
+
+  // User 3's other bytes changed meanwhile: they are kept.
+  users[2].bytes[300] ^= 0xFF;
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower), ChangeResult::kChanged);
+  SetSecurityLevel(&users[2], 10);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(users));
+
+  // A record the file no longer holds whole is not written.
+  dir_.Write("SFUSERS.DAT", Bytes(users).substr(0, 700));
+  EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower),
+            ChangeResult::kReadFailed);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT").size(), 700u);
+
+  env_.FailNth("SFUSERS.DAT", FileOp::kWrite,
+               env_.Count("SFUSERS.DAT", FileOp::kWrite) + 2);
+  dir_.Write("SFUSERS.DAT", Bytes(Users(3)));
+  EXPECT_EQ(ChangeRecord(*f, 0, &buffer, due, lower), ChangeResult::kChanged);
+  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower),
+            ChangeResult::kWriteFailed);
+}
+
+}  // namespace
+}  // namespace kelvor
