@@ -101,5 +101,27 @@ TEST(BadInputTest, SettingsFilesOfOddSizesDriveTheRunAsRead) {
   EXPECT_EQ(*env.GetFile("OFF.LOG"), "");
 }
 
+// A name whose length byte reaches over the level (offsets 114 and 115) is
+// logged as it was read, before the run changed the level under it.
+TEST(BadInputTest, DISABLED_ALongNameIsLoggedAsReadNotAsRewritten) {
+  UserRecord r;
+  r.bytes[0] = 120;
+  std::memset(&r.bytes[1], 'N', 113);
+  SetSecurityLevel(&r, 20);  // name bytes 114 and 115: "\x14\0"
+  MemEnv env;
+  env.SetFile("KELVOR.DAT", Settings(Flags(0, 0, 1), "A.LOG", 56));
+  env.SetFile("SFUSERS.DAT", std::string(r.bytes.begin(), r.bytes.end()));
+  FakeConsole f;
+  Program p;
+  p.env = &env;
+  p.console = &f.console;
+  // To level 0x4141: the rewritten record's name would read "...NNNAA".
+  ASSERT_EQ(RunProgram(p, {"20", "16705", "0"}), kExitOk);
+  const std::string want = "\xFE #1 " + std::string(113, 'N') +
+                           "? Security Lowered To 16705 From 20";
+  EXPECT_NE(env.GetFile("A.LOG")->find(want), std::string::npos)
+      << *env.GetFile("A.LOG");
+}
+
 }  // namespace
 }  // namespace kelvor
