@@ -191,6 +191,7 @@ void RecordShows::UserNumber(Console& c, long user_number) {
 void RecordShows::UserLevel(Console& c, int16_t level) {
   Screen& s = c.screen;
   const LevelCells& e = Level(s.Attribute(), level);
+  last_ = &e;
   // Written without clearing: the cells behind the number keep what they
   // held (a level of 20 after one of 100 leaves 200).
   uint8_t* out = CellBytes(s, 33, 11);
@@ -208,7 +209,10 @@ void RecordShows::UserLevel(Console& c, int16_t level) {
 
 void RecordShows::Skipping(Console& c, int16_t level) {
   Screen& s = c.screen;
-  const LevelCells& e = Level(s.Attribute(), level);
+  const LevelCells& e =
+      last_ != nullptr && last_->level == level && attr_ == s.Attribute()
+          ? *last_
+          : Level(s.Attribute(), level);
   std::memcpy(CellBytes(s, kStatusColumn, kStatusRow), e.skipping,
               sizeof e.skipping);
   s.column = kStatusColumn + static_cast<int>(kSkippingLength) + e.count;

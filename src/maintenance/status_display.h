@@ -64,6 +64,7 @@ class RecordShows {
   uint8_t attr_ = 0;               // the attribute the cached cells are made in
   uint8_t skipping_[2 * 42] = {};  // the skipping status without its number
   LevelCells levels_[64];
+  const LevelCells* last_ = nullptr;  // the user's level, shown just now
   // The last user number shown, as text: the next one is usually one more
   // and is counted up in place.
   long number_ = -1;

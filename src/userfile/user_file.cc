@@ -23,7 +23,7 @@ static_assert(sizeof(UserRecord) == kUserRecordSize,
 RecordReader::RecordReader(File* file, size_t records_per_block)
     : file_(file), block_(records_per_block == 0 ? 1 : records_per_block) {}
 
-IoStatus RecordReader::ReadNextRecord(const UserRecord** piece, size_t* n) {
+IoStatus RecordReader::ReadNextPiece(const UserRecord** piece, size_t* n) {
   *n = 0;
   if (next_ == whole_ && rest_ == 0 && !at_end_) {
     const size_t want = block_.size() * kUserRecordSize;

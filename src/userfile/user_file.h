@@ -46,9 +46,24 @@ class RecordReader {
   // shorter than a record (only the front *n bytes of **piece are the
   // file's), 0 at the end of the file. A failed read is reported as such,
   // never as the end.
-  IoStatus ReadNextRecord(const UserRecord** piece, size_t* n);
+  IoStatus ReadNextRecord(const UserRecord** piece, size_t* n) {
+    if (next_ + 4 < whole_) {
+      // The common case, kept inline: a record of the block in hand, and
+      // the fields a walk looks at fetched a few records ahead.
+      const uint8_t* ahead = block_[next_ + 4].bytes.data();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + kSecurityLevelOffset);
+      __builtin_prefetch(ahead + kStampDateOffset);
+      *piece = &block_[next_++];
+      *n = kUserRecordSize;
+      return IoStatus::Ok();
+    }
+    return ReadNextPiece(piece, n);
+  }
 
  private:
+  IoStatus ReadNextPiece(const UserRecord** piece, size_t* n);
+
   File* file_;
   std::vector<UserRecord> block_;
   size_t next_ = 0;      // next record of block_ to hand out

@@ -1,0 +1,56 @@
+/* The least a nightly run must do, to compare the program with: read the
+ * user file in the same large blocks and, for every user at the level,
+ * read the record afresh and write it back with one pread and one pwrite.
+ * Nothing is shown or logged.
+ *   minimal_io FILE LEVEL */
+#define _FILE_OFFSET_BITS 64
+#define _XOPEN_SOURCE 700
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#define RECORD 315
+#define PER_BLOCK 832
+
+int main(int argc, char** argv) {
+  static unsigned char block[RECORD * PER_BLOCK];
+  unsigned char fresh[RECORD];
+  if (argc != 3) {
+    fprintf(stderr, "usage: minimal_io FILE LEVEL\n");
+    return 2;
+  }
+  const int level = atoi(argv[2]);
+  const int fd = open(argv[1], O_RDWR);
+  if (fd < 0) {
+    perror(argv[1]);
+    return 1;
+  }
+  off_t offset = 0;
+  long changed = 0;
+  for (;;) {
+    const ssize_t got = pread(fd, block, sizeof block, offset);
+    if (got < 0) {
+      perror("pread");
+      return 1;
+    }
+    if (got == 0) break;
+    const size_t records = (size_t)got / RECORD;
+    for (size_t i = 0; i < records; ++i) {
+      const unsigned char* r = block + i * RECORD;
+      const int16_t l = (int16_t)(r[114] | (r[115] << 8));
+      if (l != level) continue;
+      const off_t at = offset + (off_t)(i * RECORD);
+      if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
+      fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
+      if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
+      ++changed;
+    }
+    offset += got;
+    if ((size_t)got < sizeof block) break;
+  }
+  close(fd);
+  printf("%ld\n", changed);
+  return 0;
+}
