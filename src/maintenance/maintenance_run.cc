@@ -71,6 +71,9 @@ struct Night {
     const ChangeResult result = ChangeRecord(
         users, index, record, [this](const UserRecord& r) { return Lapsed(r); },
         [this](UserRecord* r) {
+          // The name as read: a long one reaches over the level, which is
+          // about to change under it.
+          NameText(*r, name);
           SetSecurityLevel(r, to_level);
           if (p.settings.replace_stamp != 0) {
             StampToday(r, p.now);
@@ -88,7 +91,6 @@ struct Night {
       case ChangeResult::kWriteFailed:
         return RecordStep::kWriteFailed;
     }
-    NameText(*record, name);
     log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
                 p.settings.replace_stamp != 0, p.today_text);
     ShowStatusLowered(c);
