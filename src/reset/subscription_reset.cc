@@ -1,8 +1,154 @@
+// UTILITY: gives every user of one security level today's date and the
+// run's time as subscription date, so that their subscriptions count from
+// today. Nothing but the two stamp words of those users changes; nothing is
+// logged.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "console/line_input.h"
+#include "control/arguments.h"
 #include "control/program.h"
+#include "maintenance/progress_bar.h"
+#include "reset/center_line.h"
+#include "screens/reset_screen.h"
+#include "userfile/user_file.h"
+#include "userfile/user_walk.h"
 
 namespace kelvor {
+namespace {
 
-// The utility is not built yet; UTILITY ends at once.
-int SubscriptionReset(Program&) { return kExitOk; }
+enum class Answer { kYes, kNo, kNoKey };
+
+// Codes are read until one is Y or N; the 0 in front of an extended key and
+// its scan code count like any other code.
+Answer AskYesNo(Console& c) {
+  for (;;) {
+    const int code = ReadKey(c);
+    if (code == kNoKey) return Answer::kNoKey;
+    const int upper = std::toupper(code & 0xFF);
+    if (upper == 'Y') return Answer::kYes;
+    if (upper == 'N') return Answer::kNo;
+  }
+}
+
+struct Restamp {
+  Program& p;
+  Console& c;
+  File& users;
+  ProgressBar& bar;
+  int16_t level;
+  long changed = 0;
+
+  void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
+
+  RecordStep Record(int64_t index, const UserRecord& record) {
+    RecordStep step = RecordStep::kNext;
+    if (SecurityLevel(record) == level) {
+      // Decided again on a copy read just now: the BBS may have changed
+      // the user's level since the block was read.
+      switch (ChangeRecord(
+          users, index, &p.record,
+          [this](const UserRecord& r) { return SecurityLevel(r) == level; },
+          [this](UserRecord* r) { StampToday(r, p.now); })) {
+        case ChangeResult::kChanged:
+          ++changed;
+          break;
+        case ChangeResult::kNoLongerDue:
+          break;
+        case ChangeResult::kReadFailed:
+          step = RecordStep::kReadFailed;
+          break;
+        case ChangeResult::kWriteFailed:
+          step = RecordStep::kWriteFailed;
+          break;
+      }
+    }
+    Refresh(c);
+    return step;
+  }
+};
+
+}  // namespace
+
+int SubscriptionReset(Program& p) {
+  Console& c = *p.console;
+  ClearScreen(c);
+  StdOutNewLine(c);
+  SetTextColor(c, 12);
+  WriteText(c, "KELVOR %s - Internal Utility", "v1.20");
+  WriteText(c, " - Subscription Reset\n\r");
+  SetTextColor(c, 15);
+  WriteText(c, "Restamps Every User Of One Security Level With Today\n\r\n\r");
+  SetTextColor(c, 9);
+  WriteText(c, "Their Subscriptions Then Count From Today\n\r\n\r");
+
+  SetTextColor(c, 13);
+  WriteText(c,
+            "This Utility Section Will Ask For A Security From You And "
+            "Then\n\r");
+  WriteText(c, "   It Will Process The %s File And Change All Users\n\r",
+            kUserFileName);
+  WriteText(c,
+            "   Subscription Date Field To The Current Date For That "
+            "Security\n\r");
+  WriteText(c, "   Level.\n\r\n\r");
+
+  SetTextColor(c, 10);
+  WriteText(c, "Do You Wish To Continue [Y/N]? ");
+  switch (AskYesNo(c)) {
+    case Answer::kNoKey:
+      return kExitFailure;
+    case Answer::kNo:
+      WriteText(c, " Abort!\n\r");
+      return kExitOk;
+    case Answer::kYes:
+      WriteText(c, " Continue!\n\r");
+      break;
+  }
+
+  SetTextColor(c, 14);
+  WriteText(c, "\n\rPlease Enter Security Level To Process. ");
+  char answer[5] = {};
+  const int length = LineInput(c, answer, 4);
+  if (length == kNoKey) return kExitFailure;
+  if (length == 0) return kExitOk;
+  const int16_t level = ConvertNumber(answer);
+
+  std::unique_ptr<File> users;
+  if (!OpenUserFile(*p.env, &users).ok()) {
+    ShowUserFileOpenError(c);
+    return kExitFailure;
+  }
+  uint64_t length_bytes = 0;
+  int64_t count = 0;
+  const bool sized = UserCount(*users, &length_bytes, &count).ok();
+  SetCursorVisible(c, false);
+  ProgressBar bar;
+  ProgressStart(&bar, length_bytes, 13, 17);
+
+  ClearScreen(c);
+  PutScreenImage(c, ResetScreenImage());
+  MoveCursor(c, 1, 3);
+  SetTextColor(c, 15);
+  char line[64];
+  std::snprintf(line, sizeof line, "Processing Security Level %d Only!", level);
+  CenterLine(c, line);
+  Refresh(c);
+
+  Restamp restamp{p, c, *users, bar, level};
+  const WalkResult walk = sized ? WalkUserFile(*p.env, *users, restamp)
+                                : WalkResult{WalkEnd::kReadFailed, 1};
+
+  MoveCursor(c, 1, 20);
+  SetTextColor(c, 12);
+  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed);
+  SetTextColor(c, 9);
+  WriteText(c, "Done Processing!\n\r");
+  SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
+  const bool closed = users->Close().ok();
+  return walk.end == WalkEnd::kDone && closed ? kExitOk : kExitFailure;
+}
 
 }  // namespace kelvor
