@@ -21,9 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The same fixture as the headless test: let it build the files.
-fixture=$(sed -n '/^# record NAME/,/^} > expected.log$/p' "$here/run_faketime.sh")
-(cd "$work" && eval "$fixture")
+# The same fixture as the headless test.
+source "$here/lib/records.sh"
+(cd "$work" && source "$here/lib/night_fixture.sh")
 
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s run \
   "cd '$work' && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color \
