@@ -168,7 +168,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   lowered);
     const std::string want = old_log + "\r\n" + today_text + " Maint Ran\r\n" +
                              rule + "\r\n" + lines + trailer + rule;
-    if (*log != want) Fail("change log text");
+    if (*log != want) {
+      size_t at = 0;
+      while (at < log->size() && at < want.size() && (*log)[at] == want[at]) {
+        ++at;
+      }
+      const size_t from_at = at < 40 ? 0 : at - 40;
+      std::fprintf(stderr, "log differs at byte %zu:\n got: %s\nwant: %s\n", at,
+                   log->substr(from_at, 120).c_str(),
+                   want.substr(from_at, 120).c_str());
+      Fail("change log text");
+    }
     // One line per line: every CR is followed by LF and every LF follows
     // a CR (the expected text is built from names, so check it anyway).
     for (size_t i = old_log.size(); i < log->size(); ++i) {

@@ -103,7 +103,7 @@ TEST(BadInputTest, SettingsFilesOfOddSizesDriveTheRunAsRead) {
 
 // A name whose length byte reaches over the level (offsets 114 and 115) is
 // logged as it was read, before the run changed the level under it.
-TEST(BadInputTest, DISABLED_ALongNameIsLoggedAsReadNotAsRewritten) {
+TEST(BadInputTest, ALongNameIsLoggedAsReadNotAsRewritten) {
   UserRecord r;
   r.bytes[0] = 120;
   std::memset(&r.bytes[1], 'N', 113);
