@@ -86,7 +86,7 @@ void MakeRecord(Rng& rng, int16_t level, double fraction, uint8_t* r) {
     length = 128 + rng.Below(128);  // a negative length: no name
   }
   r[kelvor::kNameLengthOffset] = static_cast<uint8_t>(length);
-  if (rng.Below(50) != 0) {
+  if (rng.Below(500) != 0) {
     static const char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < 127; ++i) {

@@ -12,8 +12,7 @@ void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
   bar->column = start_column;
 }
 
-void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
-  bar->bytes_read += n;
+void ProgressDraw(ProgressBar* bar, Console& c) {
   while (bar->bytes_read > bar->threshold) {
     MoveCursor(c, bar->column, bar->row);
     SetTextColor(c, 14);

@@ -24,9 +24,14 @@ struct ProgressBar {
 // are ever drawn.
 void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
                    int start_column);
+// Draws the blocks for the thresholds passed.
+void ProgressDraw(ProgressBar* bar, Console& c);
 // Counts `n` more bytes read and draws a block in yellow for each
-// threshold now passed (strictly).
-void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n);
+// threshold now passed (strictly). Inline: it is called for every record.
+inline void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
+  bar->bytes_read += n;
+  if (bar->bytes_read > bar->threshold) ProgressDraw(bar, c);
+}
 
 }  // namespace kelvor
 

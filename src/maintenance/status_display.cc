@@ -165,17 +165,26 @@ const RecordShows::LevelCells& RecordShows::Level(uint8_t attr, int16_t level) {
 }
 
 void RecordShows::UserNumber(Console& c, long user_number) {
+  Screen& s = c.screen;
+  const uint8_t attr = s.Attribute();
+  bool rebuild = attr != number_attr_;
   if (number_ >= 0 && user_number == number_ + 1) {
     // Count the text up: trailing nines become zeros, and a text of nines
     // only grows by a digit in front.
     size_t i = digit_count_;
-    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    while (i > 0 && digits_[i - 1] == '9') {
+      digits_[--i] = '0';
+      if (i < 8) number_cells_[2 * i] = '0';
+    }
     if (i > 0) {
       ++digits_[i - 1];
+      if (i - 1 < 8)
+        number_cells_[2 * (i - 1)] = static_cast<uint8_t>(digits_[i - 1]);
     } else {
       std::memmove(digits_ + 1, digits_, digit_count_);
       digits_[0] = '1';
       ++digit_count_;
+      rebuild = true;
     }
   } else {
     char buf[24];
@@ -183,9 +192,34 @@ void RecordShows::UserNumber(Console& c, long user_number) {
     const char* p = FormatDecimal(user_number, end);
     digit_count_ = static_cast<size_t>(end - p);
     std::memcpy(digits_, p, digit_count_);
+    rebuild = true;
   }
   number_ = user_number < 0 ? -1 : user_number;
-  PutDigits(c.screen, 30, 10, digits_, digit_count_);
+  if (digit_count_ > 8) {
+    PutDigits(s, 30, 10, digits_, digit_count_);
+    return;
+  }
+  if (rebuild) {
+    number_attr_ = attr;
+    for (size_t i = 0; i < 8; ++i) {
+      const bool digit = i < digit_count_;
+      number_cells_[2 * i] = digit ? static_cast<uint8_t>(digits_[i]) : ' ';
+      number_cells_[2 * i + 1] = attr;
+      number_keep_[2 * i] = number_keep_[2 * i + 1] = digit ? 0x00 : 0xFF;
+    }
+  }
+  // Written without clearing: the cells behind the number keep their text.
+  uint8_t* out = CellBytes(s, 30, 10);
+  for (int half = 0; half < 2; ++half) {
+    uint64_t old_cells, cells, keep;
+    std::memcpy(&old_cells, out + 8 * half, 8);
+    std::memcpy(&cells, number_cells_ + 8 * half, 8);
+    std::memcpy(&keep, number_keep_ + 8 * half, 8);
+    const uint64_t mixed = (old_cells & keep) | (cells & ~keep);
+    std::memcpy(out + 8 * half, &mixed, 8);
+  }
+  s.column = 30 + static_cast<int>(digit_count_);
+  s.row = 10;
 }
 
 void RecordShows::UserLevel(Console& c, int16_t level) {
@@ -219,6 +253,31 @@ void RecordShows::Skipping(Console& c, int16_t level) {
   s.row = kStatusRow;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The bytes of a chunk that are part of the text (index below `length`),
+// as 0xFF.
+inline __m128i Inside(__m128i index, __m128i length) {
+  return _mm_cmplt_epi8(index, length);
+}
+
+inline __m128i Special(__m128i t) {
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(7)),
+                                   _mm_cmpeq_epi8(t, _mm_set1_epi8(8))),
+                      _mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(10)),
+                                   _mm_cmpeq_epi8(t, _mm_set1_epi8(13))));
+}
+
+// Bytes past the text's end become blanks.
+inline __m128i Blanked(__m128i t, __m128i inside) {
+  return _mm_or_si128(_mm_and_si128(inside, t),
+                      _mm_andnot_si128(inside, _mm_set1_epi8(' ')));
+}
+
+}  // namespace
+#endif
+
 bool RecordShows::NameFast(Screen& s, const UserRecord& record) {
 #if defined(__SSE2__)
   // Names up to the field's 40 columns, the common case, in a fixed number
@@ -226,61 +285,49 @@ bool RecordShows::NameFast(Screen& s, const UserRecord& record) {
   // byte past the name's end replaced by a blank.
   const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
   if (length > static_cast<int>(kNameWidth)) return false;
-  const __m128i n = _mm_set1_epi8(static_cast<char>(length > 0 ? length : 0));
   const __m128i* src =
       reinterpret_cast<const __m128i*>(&record.bytes[kNameOffset]);
-  __m128i chunk[3];
-  __m128i index[3];
-  for (int k = 0; k < 3; ++k) {
-    chunk[k] = _mm_loadu_si128(src + k);
-    index[k] = _mm_setr_epi8(
-        static_cast<char>(16 * k + 0), static_cast<char>(16 * k + 1),
-        static_cast<char>(16 * k + 2), static_cast<char>(16 * k + 3),
-        static_cast<char>(16 * k + 4), static_cast<char>(16 * k + 5),
-        static_cast<char>(16 * k + 6), static_cast<char>(16 * k + 7),
-        static_cast<char>(16 * k + 8), static_cast<char>(16 * k + 9),
-        static_cast<char>(16 * k + 10), static_cast<char>(16 * k + 11),
-        static_cast<char>(16 * k + 12), static_cast<char>(16 * k + 13),
-        static_cast<char>(16 * k + 14), static_cast<char>(16 * k + 15));
-  }
+  const __m128i c0 = _mm_loadu_si128(src);
+  const __m128i c1 = _mm_loadu_si128(src + 1);
+  const __m128i c2 = _mm_loadu_si128(src + 2);
+  const __m128i i0 =
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i i1 = _mm_add_epi8(i0, _mm_set1_epi8(16));
+  const __m128i i2 = _mm_add_epi8(i0, _mm_set1_epi8(32));
+  __m128i n = _mm_set1_epi8(static_cast<char>(length > 0 ? length : 0));
   // The text ends at its first zero byte within the length.
-  uint64_t zeros = 0;
-  for (int k = 0; k < 3; ++k) {
-    const __m128i inside = _mm_cmplt_epi8(index[k], n);
-    const __m128i zero =
-        _mm_and_si128(_mm_cmpeq_epi8(chunk[k], _mm_setzero_si128()), inside);
-    zeros |= static_cast<uint64_t>(_mm_movemask_epi8(zero)) << (16 * k);
-  }
-  __m128i text_length = n;
+  const __m128i zero = _mm_setzero_si128();
+  const uint64_t zeros =
+      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(c0, zero), Inside(i0, n))))) |
+      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(c1, zero), Inside(i1, n)))))
+          << 16 |
+      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(c2, zero), Inside(i2, n)))))
+          << 32;
   if (zeros != 0) {
-    text_length = _mm_set1_epi8(static_cast<char>(__builtin_ctzll(zeros)));
+    n = _mm_set1_epi8(static_cast<char>(__builtin_ctzll(zeros)));
   }
-  const __m128i bell = _mm_set1_epi8(7);
-  const __m128i back = _mm_set1_epi8(8);
-  const __m128i feed = _mm_set1_epi8(10);
-  const __m128i ret = _mm_set1_epi8(13);
-  const __m128i blank = _mm_set1_epi8(' ');
-  unsigned special = 0;
-  for (int k = 0; k < 3; ++k) {
-    const __m128i inside = _mm_cmplt_epi8(index[k], text_length);
-    const __m128i t = chunk[k];
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(t, bell), _mm_cmpeq_epi8(t, back)),
-        _mm_or_si128(_mm_cmpeq_epi8(t, feed), _mm_cmpeq_epi8(t, ret)));
-    special |=
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit, inside)));
-    chunk[k] =
-        _mm_or_si128(_mm_and_si128(inside, t), _mm_andnot_si128(inside, blank));
-  }
-  if (special != 0) return false;
+  const __m128i in0 = Inside(i0, n);
+  const __m128i in1 = Inside(i1, n);
+  const __m128i in2 = Inside(i2, n);
+  const __m128i special =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(Special(c0), in0),
+                                _mm_and_si128(Special(c1), in1)),
+                   _mm_and_si128(Special(c2), in2));
+  if (_mm_movemask_epi8(special) != 0) return false;
+  const __m128i t0 = Blanked(c0, in0);
+  const __m128i t1 = Blanked(c1, in1);
+  const __m128i t2 = Blanked(c2, in2);
   const __m128i a = _mm_set1_epi8(static_cast<char>(s.Attribute()));
   __m128i* out =
       reinterpret_cast<__m128i*>(CellBytes(s, kNameColumn, kNameRow));
-  _mm_storeu_si128(out + 0, _mm_unpacklo_epi8(chunk[0], a));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(chunk[0], a));
-  _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(chunk[1], a));
-  _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(chunk[1], a));
-  _mm_storeu_si128(out + 4, _mm_unpacklo_epi8(chunk[2], a));
+  _mm_storeu_si128(out + 0, _mm_unpacklo_epi8(t0, a));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(t0, a));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(t1, a));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(t1, a));
+  _mm_storeu_si128(out + 4, _mm_unpacklo_epi8(t2, a));
   s.column = kNameColumn + static_cast<int>(kNameWidth);
   s.row = kNameRow;
   return true;

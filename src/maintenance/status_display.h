@@ -70,6 +70,11 @@ class RecordShows {
   long number_ = -1;
   char digits_[24] = {};
   size_t digit_count_ = 0;
+  // Up to 8 digits also kept as cells, with a mask of the bytes of the
+  // cells behind them, which keep what they show.
+  uint8_t number_cells_[16] = {};
+  uint8_t number_keep_[16] = {};
+  uint8_t number_attr_ = 0;
 };
 
 }  // namespace kelvor
