@@ -38,7 +38,8 @@ now_ns() { date +%s%N; }
 fresh() { cp "$1" "$work/run/SFUSERS.DAT"; rm -f "$work/run/KELVOR.LOG"; sync -f "$work/run/SFUSERS.DAT" 2>/dev/null || true; }
 # Prints the nanoseconds the command took.
 timed() { local s e; s=$(now_ns); "$@" > /dev/null; e=$(now_ns); echo $((e - s)); }
-run_kelvor() { (cd "$work/run" && "$kelvor" 20 20 0 < /dev/null); }
+# Run from the user file's folder, so that no extra process is timed.
+run_kelvor() { "$kelvor" 20 20 0 < /dev/null; }
 run_tmux() {
   rm -f "$work/tmux.ns"
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
@@ -52,6 +53,7 @@ ms() { awk -v a="$1" 'BEGIN {printf "%.1f ms", a / 1e6}'; }
 
 : > "$work/q_kelvor"; : > "$work/q_cat"; : > "$work/t_tmux"; : > "$work/t_head"
 : > "$work/h_kelvor"; : > "$work/h_min"
+cd "$work/run"
 for i in $(seq "$runs"); do
   echo "round $i of $runs"
   fresh "$work/quiet.dat"; timed run_kelvor >> "$work/q_kelvor"
