@@ -97,7 +97,10 @@ class PosixEnv : public Env {
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override {
     const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
-    int flags = O_CLOEXEC;
+    // Non-blocking so that a named pipe or device spelled like one of our
+    // files cannot hang the open; such files are refused below, and the
+    // flag means nothing to a regular file.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kRead:
         flags |= O_RDONLY;
