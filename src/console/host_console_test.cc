@@ -169,6 +169,10 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A group of its own whose parent is in another group of the session:
+    // the kernel discards stop signals sent to an orphaned group, which the
+    // test binary's own group may be under a detached CI run.
+    setpgid(0, 0);
     setenv("TERM", "xterm", 1);
     auto host = OpenHostConsole(pty.slave, pty.slave);
     host->display()->Show(Picture(), true);
@@ -185,7 +189,14 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
 
   kill(child, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  // Never wait forever: a child that does not stop fails the test.
+  pid_t waited = 0;
+  for (int i = 0; i < 500 && waited == 0; ++i) {
+    waited = waitpid(child, &status, WUNTRACED | WNOHANG);
+    if (waited == 0) usleep(10000);
+  }
+  if (waited == 0) kill(child, SIGKILL);
+  ASSERT_EQ(waited, child) << "the child did not stop on SIGTSTP";
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
