@@ -1,6 +1,7 @@
 #include "control/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace kelvor {
@@ -50,8 +51,12 @@ void SetLogPath(SettingsRecord* s, const std::string& path) {
 
 void LoadSettings(Env& env, SettingsRecord* s) {
   std::unique_ptr<File> file;
-  if (!env.Open(kSettingsFileName, OpenMode::kRead, &file).ok()) {
-    if (!env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
+  if (IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
+      !opened.ok()) {
+    // Only a file that is not there is made anew: one that failed to open
+    // for any other reason still holds the sysop's settings.
+    if (opened.error != ENOENT ||
+        !env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
       return;
     }
     s->replace_stamp = 1;
@@ -72,10 +77,15 @@ void LoadSettings(Env& env, SettingsRecord* s) {
 }
 
 bool SaveSettings(Env& env, const SettingsRecord& s) {
+  // Written over the old bytes in place, not emptied first: a write that
+  // fails (a full disk) then leaves the old settings, not an empty file.
   std::unique_ptr<File> file;
-  if (!env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
-    return false;
+  IoStatus opened =
+      env.Open(kSettingsFileName, OpenMode::kReadWriteExisting, &file);
+  if (opened.error == ENOENT) {
+    opened = env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
   }
+  if (!opened.ok()) return false;
   const auto bytes = EncodeSettings(s);
   const bool written = file->WriteAt(0, bytes.data(), bytes.size()).ok();
   const bool closed = file->Close().ok();

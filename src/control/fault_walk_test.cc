@@ -1,0 +1,336 @@
+// Every file call of a whole run fails once: the nightly run, the utility
+// and a menu save are run over the same files as many times as they make
+// calls, each time with one more of those calls failed. After each, the
+// exit status, the user file, the change log and the settings file must be
+// what a failure at that point may leave: everything before it done as a
+// clean run does it, nothing after it touched, nothing logged that was not
+// written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/testing/fake_console.h"
+#include "control/program.h"
+#include "control/settings.h"
+#include "control/testing/traced_run.h"
+#include "userfile/testing/user_fixture.h"
+#include "userfile/user_file.h"
+
+namespace kelvor {
+namespace {
+
+const std::string kUsers = "SFUSERS.DAT";
+const std::string kLog = "KELVOR.LOG";
+const std::string kSettings = "KELVOR.DAT";
+const std::string kOldLog = "\r\nLast night's lines\r\n" + std::string(79, '-');
+
+std::string SettingsBytes(bool restamp, bool log, const std::string& path) {
+  SettingsRecord s;
+  s.replace_stamp = restamp;
+  s.log_changes = log;
+  SetLogPath(&s, path);
+  const auto b = EncodeSettings(s);
+  return std::string(b.begin(), b.end());
+}
+
+// Three blocks' worth of users and a trailing piece. Every third user is
+// at level 20 and lapsed, enough lowered users for the log to be written
+// in more than one piece; the others are kept at 20 or hold other levels.
+FileSet NightFiles() {
+  std::vector<UserRecord> users;
+  for (int i = 0; i < 1700; ++i) {
+    const std::string name = "USER " + std::to_string(i + 1);
+    const uint8_t fill = static_cast<uint8_t>(i);
+    if (i % 3 == 0) {
+      users.push_back(
+          MakeUser(name, 20, PackDate(1992, 1 + i % 12, 1), 1, fill));
+    } else if (i % 3 == 1) {
+      users.push_back(MakeUser(name, 20, PackDate(1993, 3, 30), 2, fill));
+    } else {
+      users.push_back(MakeUser(name, 100, PackDate(1980, 1, 1), 3, fill));
+    }
+  }
+  users[1] = MakeUser("BAD\nNAME\x07", 20, PackDate(1990, 1, 1), 4, 9);
+  return {{kUsers, Bytes(users) + "TAIL"},
+          {kLog, kOldLog},
+          {kSettings, SettingsBytes(true, true, kLog)}};
+}
+
+// Records [0, done) as `clean` has them, the rest as `original`.
+std::string Prefix(const std::string& clean, const std::string& original,
+                   int64_t done) {
+  const size_t cut = static_cast<size_t>(done) * kUserRecordSize;
+  return clean.substr(0, cut) + original.substr(cut);
+}
+
+// The clean run's log lines for the users before `user` (numbered from 1)
+// and how many there are. A lowered user's two lines start with "\xFE #".
+std::string LogLinesBefore(const std::string& clean_log, long user,
+                           long* count) {
+  *count = 0;
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t line = clean_log.find("\xFE #", at);
+    if (line == std::string::npos) break;
+    const long number = std::stol(clean_log.substr(line + 3));
+    if (number >= user) break;
+    const size_t second = clean_log.find("\r\n", line) + 2;
+    const size_t end = clean_log.find("\r\n", second) + 2;
+    out += clean_log.substr(line, end - line);
+    at = end;
+    ++*count;
+  }
+  return out;
+}
+
+std::string Header() {
+  return "\r\n03-31-93 Maint Ran\r\n" + std::string(79, '-') + "\r\n";
+}
+
+std::string Trailer(long changed) {
+  return "--- " + std::to_string(changed) + " User(s) Changed\r\n" +
+         std::string(79, '-');
+}
+
+std::string Status(const Screen& s) { return RowText(s, 17, 25, 40); }
+
+const std::string& File(const RunOutcome& r, const std::string& name) {
+  static const std::string kMissing = "<missing>";
+  auto it = r.files.find(name);
+  return it == r.files.end() ? kMissing : it->second;
+}
+
+struct Walk {
+  FileSet files;
+  std::vector<std::string> args;
+  std::string keys;
+  RunOutcome clean;
+  std::vector<TracedCall> calls;
+  int failed = 0;  // runs made with one call failed
+
+  Walk(FileSet f, std::vector<std::string> a, std::string k)
+      : files(std::move(f)), args(std::move(a)), keys(std::move(k)) {
+    clean = RunOver(files, args, keys, nullptr, {}, &calls);
+  }
+  int Count(const std::string& name, FileOp op) const {
+    auto it = clean.counts.find({name, op});
+    return it == clean.counts.end() ? 0 : it->second;
+  }
+  RunOutcome FailNth(const std::string& name, FileOp op, int n,
+                     int error = EIO) {
+    ++failed;
+    return RunOver(files, args, keys,
+                   [&](FaultEnv& env) { env.FailNth(name, op, n, error); });
+  }
+};
+
+TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
+  Walk walk(NightFiles(), {"20", "10", "30"}, "");
+  const FileSet& in = walk.files;
+  const RunOutcome& clean = walk.clean;
+  ASSERT_EQ(clean.status, kExitOk);
+  const std::string& clean_users = File(clean, kUsers);
+  const std::string& clean_log = File(clean, kLog);
+  long all = 0;
+  LogLinesBefore(clean_log, 1 << 30, &all);
+  ASSERT_EQ(all, 568);
+  ASSERT_EQ(clean_log, kOldLog + Header() +
+                           LogLinesBefore(clean_log, 1 << 30, &all) +
+                           Trailer(all));
+  // The walk covers what it means to: three block reads and a fresh read
+  // per lowered user, a write per lowered user, the log in two pieces.
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kRead), 3 + 568);
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 568);
+  ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 2);
+
+  for (const std::string& name : {kUsers, kLog, kSettings}) {
+    for (FileOp op : kAllFileOps) {
+      const int calls = walk.Count(name, op);
+      for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(name + " " + FileOpName(op) + " #" + std::to_string(n));
+        const RunOutcome r = walk.FailNth(name, op, n);
+        const Screen& s = r.screen;
+        // The settings file is only ever read by a run.
+        EXPECT_EQ(File(r, kSettings), in.at(kSettings));
+        if (name == kUsers) {
+          EXPECT_EQ(r.status, kExitFailure);
+          if (op == FileOp::kOpen) {
+            EXPECT_EQ(File(r, kUsers), in.at(kUsers));
+            EXPECT_EQ(File(r, kLog), kOldLog);
+            EXPECT_EQ(RowText(s, 1, 1, 50),
+                      "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
+            continue;
+          }
+          if (op == FileOp::kClose) {
+            // Every record was written and logged before.
+            EXPECT_EQ(File(r, kUsers), clean_users);
+            EXPECT_EQ(File(r, kLog), clean_log);
+            continue;
+          }
+          // The user the walk stopped at: the one whose record the failed
+          // call was for (the first of a block for a block read).
+          long user = 1;
+          if (op == FileOp::kRead || op == FileOp::kWrite) {
+            const TracedCall* call = NthCall(walk.calls, name, op, n);
+            ASSERT_NE(call, nullptr);
+            user = static_cast<long>(call->offset / kUserRecordSize) + 1;
+          }
+          EXPECT_EQ(File(r, kUsers),
+                    Prefix(clean_users, in.at(kUsers), user - 1));
+          long lowered = 0;
+          const std::string lines = LogLinesBefore(clean_log, user, &lowered);
+          EXPECT_EQ(File(r, kLog), kOldLog + Header() + lines +
+                                       "--- Error: Run Stopped At User #" +
+                                       std::to_string(user) + "\r\n" +
+                                       Trailer(lowered));
+          EXPECT_EQ(Status(s),
+                    op == FileOp::kWrite
+                        ? "Error Writing User Record!              "
+                        : "Error Reading User File!                ");
+          EXPECT_EQ(RowText(s, 18, 38, 4),
+                    (std::to_string(lowered) + "    ").substr(0, 4));
+          EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
+        } else if (name == kLog) {
+          // The user file is done as always; the log holds what was
+          // written before the failure, and the run ends reporting it.
+          EXPECT_EQ(File(r, kUsers), clean_users);
+          if (op == FileOp::kOpen) {
+            // The second way of opening it is tried.
+            EXPECT_EQ(r.status, kExitOk);
+            EXPECT_EQ(File(r, kLog), clean_log);
+            continue;
+          }
+          size_t kept = 0;
+          if (op == FileOp::kAppend) {
+            for (int i = 1; i < n; ++i) {
+              kept += NthCall(walk.calls, kLog, FileOp::kAppend, i)->size;
+            }
+          } else {
+            kept = clean_log.size() - kOldLog.size();
+          }
+          EXPECT_EQ(r.status, kExitFailure);
+          EXPECT_EQ(File(r, kLog), clean_log.substr(0, kOldLog.size() + kept));
+          EXPECT_EQ(RowText(s, 19, 18, 23), "Error Writing Log File!");
+          EXPECT_TRUE(RunHasAttr(s, 19, 18, 23, 0x1E));
+          EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
+        } else {
+          // A settings file that cannot be read leaves the settings as a
+          // missing one would have them before its defaults: no log, no
+          // restamp. What matters here is that it is not rewritten.
+          if (op == FileOp::kClose) {
+            EXPECT_EQ(r.status, kExitOk);
+            EXPECT_EQ(File(r, kUsers), clean_users);
+            EXPECT_EQ(File(r, kLog), clean_log);
+          }
+        }
+      }
+    }
+  }
+  // Both ways of opening the log fail: the log is untouched and reported.
+  const RunOutcome r = RunOver(in, walk.args, "", [](FaultEnv& env) {
+    env.FailNth(kLog, FileOp::kOpen, 1, EACCES);
+    env.FailNth(kLog, FileOp::kOpen, 2, EACCES);
+  });
+  EXPECT_EQ(r.status, kExitFailure);
+  EXPECT_EQ(File(r, kUsers), clean_users);
+  EXPECT_EQ(File(r, kLog), kOldLog);
+  EXPECT_EQ(RowText(r.screen, 19, 18, 23), "Error Writing Log File!");
+  EXPECT_GT(walk.failed, 1100);
+}
+
+TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
+  FileSet files = NightFiles();
+  Walk walk(files, {"UTILITY"}, "Y20\r");
+  const FileSet& in = walk.files;
+  ASSERT_EQ(walk.clean.status, kExitOk);
+  const std::string& clean_users = File(walk.clean, kUsers);
+  // Users 1, 2, 4, 5, ... are at level 20: two in three.
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 1134);
+  EXPECT_EQ(RowText(walk.clean.screen, 20, 1, 38),
+            "Changed 1134 Users Subscription Dates!");
+
+  for (FileOp op : kAllFileOps) {
+    const int calls = walk.Count(kUsers, op);
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n));
+      const RunOutcome r = walk.FailNth(kUsers, op, n);
+      EXPECT_EQ(r.status, kExitFailure);
+      EXPECT_EQ(File(r, kLog), kOldLog);
+      EXPECT_EQ(File(r, kSettings), in.at(kSettings));
+      if (op == FileOp::kOpen) {
+        EXPECT_EQ(File(r, kUsers), in.at(kUsers));
+        continue;
+      }
+      int64_t done = static_cast<int64_t>(clean_users.size() / kUserRecordSize);
+      if (op == FileOp::kSize) done = 0;
+      if (op == FileOp::kRead || op == FileOp::kWrite) {
+        done = static_cast<int64_t>(NthCall(walk.calls, kUsers, op, n)->offset /
+                                    kUserRecordSize);
+      }
+      const std::string want = Prefix(clean_users, in.at(kUsers), done);
+      EXPECT_EQ(File(r, kUsers), want);
+      // The closing lines count the users changed before the failure.
+      long changed = 0;
+      for (int64_t i = 0; i < done; ++i) {
+        changed += Bytes(FromBytes(want, static_cast<size_t>(i))) !=
+                   Bytes(FromBytes(in.at(kUsers), static_cast<size_t>(i)));
+      }
+      EXPECT_EQ(RowText(r.screen, 20, 1, 8 + std::to_string(changed).size()),
+                "Changed " + std::to_string(changed));
+      EXPECT_EQ(RowText(r.screen, 21, 1, 16), "Done Processing!");
+    }
+  }
+  EXPECT_GT(walk.failed, 2000);
+}
+
+TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
+  const FileSet files = {{kSettings, SettingsBytes(true, true, "C:\\OLD.LOG")}};
+  // Logging off, a new path, save.
+  Walk walk(files, {"CONFIG"}, "24c:\\new.log\rS");
+  ASSERT_EQ(walk.clean.status, kExitOk);
+  const std::string saved = File(walk.clean, kSettings);
+  ASSERT_EQ(saved.substr(0, 6), std::string("\x01\x00\x00\x00\x00\x00", 6));
+  ASSERT_EQ(LogPathText([&] {
+              SettingsRecord s;
+              DecodeSettings(reinterpret_cast<const uint8_t*>(saved.data()),
+                             saved.size(), &s);
+              return s;
+            }()),
+            "C:\\NEW.LOG");
+  // Loaded at start, loaded again by the menu, saved.
+  ASSERT_EQ(walk.Count(kSettings, FileOp::kOpen), 3);
+
+  for (FileOp op : kAllFileOps) {
+    const int calls = walk.Count(kSettings, op);
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n));
+      const RunOutcome r = walk.FailNth(kSettings, op, n, ENOSPC);
+      // The last open, the write and the last close are the save's.
+      const bool in_save = (op == FileOp::kOpen && n == 3) ||
+                           op == FileOp::kWrite ||
+                           (op == FileOp::kClose && n == 3);
+      if (!in_save) {
+        // A failed load is made up by the other one.
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_EQ(File(r, kSettings), saved);
+        EXPECT_EQ(RowText(r.screen, 19, 1, 12), "Done Saving!");
+        continue;
+      }
+      EXPECT_EQ(r.status, kExitFailure);
+      EXPECT_EQ(RowText(r.screen, 19, 1, 24), "Error Saving KELVOR.DAT!");
+      EXPECT_TRUE(RunHasAttr(r.screen, 19, 1, 24, 0x0B));
+      if (op == FileOp::kClose) {
+        EXPECT_EQ(File(r, kSettings), saved);
+      } else {
+        // A save that failed leaves the settings the sysop had.
+        EXPECT_EQ(File(r, kSettings), files.at(kSettings));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvor
