@@ -79,9 +79,16 @@ void LoadSettings(Env& env, SettingsRecord* s) {
 bool SaveSettings(Env& env, const SettingsRecord& s) {
   // Written over the old bytes in place, not emptied first: a write that
   // fails (a full disk) then leaves the old settings, not an empty file.
+  // A file of another length is emptied first, so that what stands in it
+  // afterwards is exactly the record.
   std::unique_ptr<File> file;
   IoStatus opened =
       env.Open(kSettingsFileName, OpenMode::kReadWriteExisting, &file);
+  uint64_t size = 0;
+  if (opened.ok() && (!file->Size(&size).ok() || size != kSettingsSize)) {
+    file.reset();
+    opened = IoStatus::Error(ENOENT);
+  }
   if (opened.error == ENOENT) {
     opened = env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
   }

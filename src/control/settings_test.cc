@@ -115,5 +115,20 @@ TEST(SettingsTest, UnreadableAndUnwritableFiles) {
   EXPECT_FALSE(SaveSettings(*env2, t));
 }
 
+TEST(SettingsTest, ASaveLeavesExactlyTheRecordWhateverTheFileHeld) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  SettingsRecord s;
+  s.log_changes = 1;
+  SetLogPath(&s, "C:\\LOGS\\K.LOG");
+  const auto bytes = EncodeSettings(s);
+  const std::string want(bytes.begin(), bytes.end());
+  for (size_t size : {size_t{0}, size_t{6}, size_t{56}, size_t{57}, size_t{1 << 20}}) {
+    dir.Write("KELVOR.DAT", std::string(size, '\x5A'));
+    EXPECT_TRUE(SaveSettings(*env, s)) << size;
+    EXPECT_EQ(dir.Read("KELVOR.DAT"), want) << size;
+  }
+}
+
 }  // namespace
 }  // namespace kelvor
