@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Failed file calls in the real binary: a small LD_PRELOAD library fails one
+# open, pread, pwrite, write or close of one named file, and a file size
+# limit makes the change log's disk "full". For each, the exit status, the
+# user file, the change log, the settings file and the final screen must be
+# what the failure at that point may leave.
+#   bash tests/faults_preload.sh <path-to-kelvor> <build-dir>
+set -uo pipefail
+kelvor=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+cc=${CC:-cc}
+if ! command -v faketime >/dev/null || ! command -v "$cc" >/dev/null; then
+  echo "skipped: faketime or a C compiler is missing"
+  exit 0
+fi
+export LC_ALL=C
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! "$cc" -shared -fPIC -O2 -o "$work/fail_io.so" "$here/lib/fail_io.c" -ldl; then
+  echo "skipped: the preload library does not build here"
+  exit 0
+fi
+source "$here/lib/records.sh"
+
+failures=0
+fail() {
+  echo "FAIL: $case: $*"
+  failures=$((failures + 1))
+}
+
+# fresh FIXTURE: a clean folder with that fixture's files.
+fresh() {
+  rm -rf "$work/d"
+  mkdir "$work/d"
+  (cd "$work/d" && source "$here/lib/$1.sh" && cp SFUSERS.DAT original.dat)
+}
+
+# kelvor_failing NAME OP N ERRNO ARGS...: one run in the folder on
+# 31 March 1993 with the N-th OP call on NAME failed; stdin is the caller's.
+kelvor_failing() {
+  local name=$1 op=$2 n=$3 err=$4
+  shift 4
+  (cd "$work/d" && FAIL_IO_NAME=$name FAIL_IO_OP=$op FAIL_IO_N=$n FAIL_IO_ERRNO=$err \
+    faketime '1993-03-31 22:15:42' sh -c \
+    'LD_PRELOAD="$0${LD_PRELOAD:+ $LD_PRELOAD}" exec "$@"' "$work/fail_io.so" "$kelvor" "$@" \
+    >"$work/d/screen.txt")
+}
+
+# want_users DONE: the first DONE users as the complete run leaves them,
+# the rest as they were.
+want_users() {
+  { head -c $((315 * $1)) expected.dat; tail -c +$((315 * $1 + 1)) original.dat; } >want.dat
+  cmp -s want.dat SFUSERS.DAT || fail "the user file is not done up to user $1 and untouched after"
+}
+
+rule=$(printf '%*s' 79 '' | tr ' ' '-')
+# night_log STOPPED_AT USERS...: the log of a run stopped at that user (0:
+# not stopped) after lowering the users named.
+night_log() {
+  local stopped=$1 u
+  shift
+  declare -A names=([1]="ALICE ANDERS" [2]="BOB BAKER" [6]="FRANK FOX")
+  printf '\r\n03-31-93 Maint Ran\r\n%s\r\n' "$rule"
+  for u in "$@"; do
+    printf '\xfe #%s %-35s Security Lowered To 10 From 20\r\n' "$u" "${names[$u]}"
+    printf '\xfe Added 03-31-93 To The Subscription Date Field\r\n'
+  done
+  [ "$stopped" = 0 ] || printf -- '--- Error: Run Stopped At User #%s\r\n' "$stopped"
+  printf -- '--- %s User(s) Changed\r\n%s' "$#" "$rule"
+}
+
+status_line() { sed -n 17p screen.txt | sed 's/^ *▌ Status //; s/ *▐$//'; }
+
+# The nightly run lowers users 1, 2 and 6. Its calls on the user file: the
+# block read (a pread that gets the whole small file, one that finds its
+# end), then a fresh read and a write for each lowered user.
+night_case() {
+  case=$1
+  local name=$2 op=$3 n=$4 err=$5 rc_want=$6 done=$7 stopped=$8 status=$9
+  shift 9
+  fresh night_fixture
+  kelvor_failing "$name" "$op" "$n" "$err" 20 10 30 </dev/null
+  local rc=$?
+  cd "$work/d" || return
+  [ "$rc" = "$rc_want" ] || fail "exit status $rc, expected $rc_want"
+  want_users "$done"
+  if [ "$stopped" != - ]; then
+    night_log "$stopped" "$@" >want.log
+    cmp -s want.log logs/KELVOR.LOG || { fail "change log differs:"; diff <(cat -A want.log) <(cat -A logs/KELVOR.LOG); }
+  fi
+  [ "$status" = - ] || [ "$(status_line)" = "$status" ] || fail "status line '$(status_line)', expected '$status'"
+  cd "$work" || return
+}
+
+#          case            file        op     n  errno rc done stop status                       logged
+night_case "block read"    SFUSERS.DAT pread  1  5     1  0    1    "Error Reading User File!"
+night_case "end of block"  SFUSERS.DAT pread  2  5     1  0    1    "Error Reading User File!"
+night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Reading User File!"   1
+night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" 1 2
+night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           1 2 6
+night_case "clean"         none        open   1  5     0  6    0    "Security Lowered"           1 2 6
+
+case="user file open"
+fresh night_fixture
+kelvor_failing SFUSERS.DAT open 1 13 20 10 30 </dev/null
+rc=$?
+cd "$work/d"
+[ "$rc" = 1 ] || fail "exit status $rc"
+cmp -s original.dat SFUSERS.DAT || fail "user file changed"
+grep -q 'Error Opening SFUSERS.DAT; Or Could Not Locate It.' screen.txt || fail "no open error shown"
+[ ! -s logs/KELVOR.LOG ] || fail "the log was written"
+
+# The log's disk is full: the users are done, the log is as it was, and the
+# run says so.
+log_full_checks() {
+  [ "$rc" = 1 ] || fail "exit status $rc"
+  cmp -s expected.dat SFUSERS.DAT || fail "the user file is not done"
+  cmp -s old.log logs/KELVOR.LOG || fail "the log changed"
+  grep -q 'Error Writing Log File!' screen.txt || fail "no log error shown"
+  grep -q 'Done Processing!' screen.txt || fail "no 'Done Processing!'"
+}
+case="log write"
+cd "$work"
+fresh night_fixture
+printf 'old lines\r\n' >"$work/d/logs/KELVOR.LOG"
+cp "$work/d/logs/KELVOR.LOG" "$work/d/old.log"
+kelvor_failing KELVOR.LOG write 1 28 20 10 30 </dev/null
+rc=$?
+cd "$work/d" && log_full_checks
+
+# The same without the library: a file size limit below the log's size.
+case="log over the size limit"
+cd "$work"
+fresh night_fixture
+cd "$work/d"
+head -c 4096 /dev/zero | tr '\0' x >logs/KELVOR.LOG
+cp logs/KELVOR.LOG old.log
+(trap '' XFSZ; ulimit -f 4; faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt </dev/null)
+rc=$?
+log_full_checks
+
+# The menu's save fails on a full disk: the settings stay as they were.
+case="menu save"
+cd "$work"
+fresh night_fixture
+cp "$work/d/KELVOR.DAT" "$work/d/before.dat"
+printf '1S' | kelvor_failing KELVOR.DAT pwrite 1 28 CONFIG
+rc=$?
+cd "$work/d"
+[ "$rc" = 1 ] || fail "exit status $rc"
+cmp -s before.dat KELVOR.DAT || fail "KELVOR.DAT changed"
+grep -qx 'Error Saving KELVOR.DAT!' screen.txt || fail "no save error shown"
+
+# The utility's second write (user 3) fails: user 1 stays restamped, the
+# rest untouched, and the closing line counts one.
+case="utility write"
+cd "$work"
+fresh utility_fixture
+printf 'Y20\r' | kelvor_failing SFUSERS.DAT pwrite 2 5 UTILITY
+rc=$?
+cd "$work/d"
+[ "$rc" = 1 ] || fail "exit status $rc"
+want_users 2
+grep -q '^Changed 1 Users Subscription Dates!' screen.txt || fail "the closing line does not count 1"
+
+[ "$failures" = 0 ] || exit 1
+echo "faults_preload: ok"
