@@ -339,5 +339,41 @@ for size in 80x25 100x40; do
   fi
 done
 
+# --- Stopped on the terminal: Ctrl+C mid-run, SIGTERM at the utility's
+# question, SIGHUP in the menu's line input. Each ends with exit status 1,
+# the cursor shown and the terminal's modes as they were.
+scene="Ctrl+C mid-run"
+settings=$work/settings-run.dat
+cp "$settings" "$work/d/KELVOR.DAT"
+cp "$work/users.dat" "$work/d/SFUSERS.DAT"
+rm -f "$work/d/KELVOR.LOG"
+start 80 25 20 10 0
+wait_for "Processing Security Level"
+sleep 0.2
+tmx send-keys -t k C-c
+if finished 1; then
+  grep -aq -- '--- Error: Run Stopped At User #' "$work/d/KELVOR.LOG" || fail "no stop line in the log"
+  pane | grep -qF 'Done Processing!' || fail "no 'Done Processing!' after the stop"
+fi
+
+scene="SIGTERM at the question"
+cp "$work/small.dat" "$work/d/SFUSERS.DAT"
+start 80 25 UTILITY
+wait_for "Do You Wish To Continue [Y/N]?"
+kill -TERM "$(cat "$work/pid")"
+finished 1 && { cmp -s "$work/small.dat" "$work/d/SFUSERS.DAT" || fail "the user file changed"; }
+
+scene="SIGHUP in the line input"
+settings=$work/settings.dat
+cp "$settings" "$work/d/KELVOR.DAT"
+start 80 25 CONFIG
+wait_for "Please Make A Selection:"
+tmx send-keys -t k 1 4
+wait_for "Enter Full Path And File Name:"
+tmx send-keys -t k -l 'c:\x.log'
+sleep 0.2
+kill -HUP "$(cat "$work/pid")"
+finished 1 && { cmp -s "$settings" "$work/d/KELVOR.DAT" || fail "KELVOR.DAT changed"; }
+
 [ "$failures" = 0 ] || exit 1
 echo "tmux_modes: ok"
