@@ -22,6 +22,10 @@ class Display {
   // The screen changed. A display may show it now or later; `now` asks for
   // it to be shown before returning (a key wait, the end of the program).
   virtual void Show(const Screen& screen, bool now) = 0;
+  // True when Show(screen, false) made now would draw a picture. Lets a
+  // caller that changes many cells between pictures put them in only when
+  // one is due. A display that cannot tell says true.
+  virtual bool FrameDue() const { return true; }
   // Sound the bell once, in order with the pictures shown.
   virtual void Bell() = 0;
   // The program ends with this screen.
@@ -76,6 +80,8 @@ bool KeyWaiting(Console& c);
 // Lets the display show the latest picture if it is due; the walking modes
 // call it once per record.
 void Refresh(Console& c);
+// True when Refresh now would show a picture; false without a display.
+bool FrameDue(const Console& c);
 // Shows the final picture; called once at the end of the program.
 void Finish(Console& c);
 

@@ -18,6 +18,8 @@ class HeadlessDisplay : public Display {
  public:
   explicit HeadlessDisplay(int out_fd) : out_fd_(out_fd) {}
   void Show(const Screen&, bool) override {}
+  // Nothing is drawn before the end.
+  bool FrameDue() const override { return false; }
   void Bell() override {}
   // Writes ScreenText once.
   void Finish(const Screen& screen) override;

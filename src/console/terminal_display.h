@@ -34,6 +34,8 @@ class TerminalDisplay : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void Show(const Screen& screen, bool now) override;
+  // The first picture, and later one a frame interval after the last.
+  bool FrameDue() const override;
   void Bell() override { ++pending_bells_; }
   void Finish(const Screen& screen) override;
 

@@ -66,11 +66,14 @@ void TerminalDisplay::UpdateSignalRestore() {
   SetSignalRestoreOutput(out_fd_, bytes.data(), bytes.size());
 }
 
+bool TerminalDisplay::FrameDue() const {
+  if (finished_ || broken_) return false;
+  return !have_last_ || now_ns_() - last_draw_ns_ >= kFrameIntervalNs;
+}
+
 void TerminalDisplay::Show(const Screen& screen, bool now) {
   if (finished_ || broken_) return;
-  if (!now && have_last_ && now_ns_() - last_draw_ns_ < kFrameIntervalNs) {
-    return;
-  }
+  if (!now && !FrameDue()) return;
   Draw(FrameOf(screen), false);
 }
 

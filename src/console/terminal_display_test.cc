@@ -42,15 +42,19 @@ constexpr int64_t kMs = 1'000'000;
 TEST_F(TerminalDisplayTest, FramesAtMostEvery33MsUnlessShownNow) {
   TerminalDisplay d(out_fd(), TermCaps{}, TermSize{}, FakeNow);
   Screen s;
+  // FrameDue tells in advance whether Show(s, false) draws.
+  EXPECT_TRUE(d.FrameDue());
   d.Show(s, false);  // the first frame is drawn at once, in full
   EXPECT_EQ(Written().rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
 
   WriteBytes(&s, "A", 1);
   fake_now_ns += 10 * kMs;
+  EXPECT_FALSE(d.FrameDue());
   d.Show(s, false);
   EXPECT_EQ(Written(), "");
   WriteBytes(&s, "B", 1);
   fake_now_ns += 30 * kMs;
+  EXPECT_TRUE(d.FrameDue());
   d.Show(s, false);
   EXPECT_EQ(Written(), "\x1b[0;37;40mAB");
   WriteBytes(&s, "C", 1);

@@ -16,9 +16,13 @@ class FakeDisplay : public Display {
   void Show(const Screen&, bool now) override {
     if (now) ++shown_now;
   }
+  // Every picture is due unless a test says otherwise, so that tests see
+  // the cells of every write.
+  bool FrameDue() const override { return frames_due; }
   void Bell() override { ++bells; }
   void Finish(const Screen&) override { ++finished; }
 
+  bool frames_due = true;
   int shown_now = 0;
   int bells = 0;
   int finished = 0;
