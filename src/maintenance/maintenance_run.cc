@@ -60,7 +60,11 @@ struct Night {
     } else if (Lapsed(record)) {
       step = Lower(index);
     }
-    Refresh(c);
+    // The shows only noted their cells; they go in when a picture is due.
+    if (FrameDue(c)) {
+      shows.Flush(c);
+      Refresh(c);
+    }
     return step;
   }
 
@@ -93,7 +97,7 @@ struct Night {
     }
     log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
                 p.settings.replace_stamp != 0, p.today_text);
-    ShowStatusLowered(c);
+    shows.Lowered(c);
     ++changed;
     return RecordStep::kNext;
   }
@@ -136,6 +140,7 @@ int MaintenanceRun(Program& p, int16_t from_level, int16_t to_level,
   } else {
     walk = {WalkEnd::kReadFailed, 1};
   }
+  night.shows.Flush(c);
   if (walk.end == WalkEnd::kReadFailed) {
     ShowStatusText(c, "Error Reading User File!");
   } else if (walk.end == WalkEnd::kWriteFailed) {

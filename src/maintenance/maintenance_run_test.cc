@@ -287,6 +287,46 @@ TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
 }
 
+// The walk's shows put their cells in only when a picture is due; a display
+// that never has one due must end with the same screen, a failure's status
+// text included.
+TEST_F(MaintenanceRunTest, TheScreenIsTheSameWhetherOrNotPicturesAreDue) {
+  const std::vector<UserRecord> users = {
+      MakeUser(std::string(100, 'L'), 100, 0, 1, 1),
+      MakeUser("ALICE", 20, PackDate(1993, 2, 1), 2, 2),
+      MakeUser("BAD\nNAME\x07", 20, PackDate(1992, 1, 1), 3, 3),
+      MakeUser("GUEST", 5, 0, 4, 4),
+      MakeUser("BOB", 20, PackDate(1993, 3, 1), 5, 5),
+  };
+  for (int failing_write : {0, 3}) {
+    SCOPED_TRACE(failing_write);
+    Screen seen[2];
+    int bells[2] = {};
+    for (bool due : {true, false}) {
+      dir_.Write("SFUSERS.DAT", Bytes(users));
+      FaultEnv env(real_.get());
+      if (failing_write != 0) {
+        env.FailNth("SFUSERS.DAT", FileOp::kWrite, failing_write);
+      }
+      FakeConsole fake;
+      fake.display.frames_due = due;
+      Program p = program_;
+      p.env = &env;
+      p.console = &fake.console;
+      MaintenanceRun(p, 20, 10, 30);
+      seen[due] = fake.console.screen;
+      bells[due] = fake.display.bells;
+    }
+    EXPECT_TRUE(seen[0].cells == seen[1].cells);
+    EXPECT_EQ(seen[0].column, seen[1].column);
+    EXPECT_EQ(seen[0].row, seen[1].row);
+    EXPECT_EQ(bells[0], bells[1]);
+    EXPECT_EQ(RowText(seen[0], 17, 25, 26), failing_write != 0
+                                                ? "Error Writing User Record!"
+                                                : "Security Lowered          ");
+  }
+}
+
 // Changes the file behind the run's back once its first block is read, as
 // the BBS may at any time.
 class MeddlingEnv : public Env {

@@ -1,5 +1,6 @@
 #include "maintenance/status_display.h"
 
+#include <climits>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -11,59 +12,123 @@
 namespace kelvor {
 namespace {
 
-constexpr int kStatusColumn = 25;
-constexpr int kStatusRow = 17;
-constexpr int kStatusWidth = 40;
-constexpr int kSkipBlanks = 42;
+using status_field::kLevelColumn;
+using status_field::kLevelRow;
+using status_field::kNameColumn;
+using status_field::kNameRow;
+using status_field::kNumberColumn;
+using status_field::kNumberRow;
+using status_field::kPaddedWidth;
+using status_field::kSkipBlanks;
+using status_field::kStatusColumn;
+using status_field::kStatusRow;
+
+// The name field's least width.
+constexpr size_t kNameWidth = kPaddedWidth;
+constexpr char kLowered[] = "Security Lowered";
 constexpr char kSkipping[] = "Skipping Security Level ";
 constexpr size_t kSkippingLength = sizeof kSkipping - 1;
-constexpr int kNameColumn = 28;
-constexpr int kNameRow = 12;
-constexpr size_t kNameWidth = 40;
+static_assert(kSkippingLength == status_field::kSkippingTextCells);
 
-static_assert(sizeof(Cell) == 2, "a cell is its character and attribute");
-
-uint8_t* CellBytes(Screen& s, int column, int row) {
-  return reinterpret_cast<uint8_t*>(&s.At(column, row));
+// The magnitude of `value`, safe for the most negative one too.
+unsigned long Magnitude(long value) {
+  return value < 0 ? 0UL - static_cast<unsigned long>(value)
+                   : static_cast<unsigned long>(value);
 }
 
-// Decimal digits of `value` written backwards from `end`; returns the first.
-char* FormatDecimal(long value, char* end) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233"
-      "34353637383940414243444546474849505152535455565758596061626364656667"
-      "6869707172737475767778798081828384858687888990919293949596979899";
-  char* p = end;
-  unsigned long m = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                              : static_cast<unsigned long>(value);
-  while (m >= 100) {
-    const unsigned long pair = m % 100;
-    m /= 100;
-    p -= 2;
-    p[0] = kPairs[2 * pair];
-    p[1] = kPairs[2 * pair + 1];
-  }
-  if (m >= 10) {
-    p -= 2;
-    p[0] = kPairs[2 * m];
-    p[1] = kPairs[2 * m + 1];
-  } else {
-    *--p = static_cast<char>('0' + m);
-  }
+// The cells "%ld" of `value` takes, counted without dividing: the number
+// of bits gives the number of digits but for one, which a power of ten
+// decides. (The powers of ten from 10 on are even, so m | 1 has the digits
+// of m.)
+int DecimalLength(long value) {
+  static constexpr unsigned long kPowersOfTen[] = {1UL,
+                                                   10UL,
+                                                   100UL,
+                                                   1000UL,
+                                                   10000UL,
+                                                   100000UL,
+                                                   1000000UL,
+                                                   10000000UL,
+                                                   100000000UL,
+                                                   1000000000UL,
+                                                   10000000000UL,
+                                                   100000000000UL,
+                                                   1000000000000UL,
+                                                   10000000000000UL,
+                                                   100000000000000UL,
+                                                   1000000000000000UL,
+                                                   10000000000000000UL,
+                                                   100000000000000000UL,
+                                                   1000000000000000000UL,
+                                                   10000000000000000000UL};
+  const unsigned long m = Magnitude(value) | 1;
+  const int bits = 64 - __builtin_clzl(m);
+  const int guess = bits * 1233 >> 12;  // 1233 / 4096 is about log10(2)
+  const int digits = guess + (m >= kPowersOfTen[guess] ? 1 : 0);
+  return digits + (value < 0 ? 1 : 0);
+}
+
+// "%ld" of `value` as its `length` bytes (DecimalLength) at `out`.
+void PutDecimal(long value, int length, uint8_t* out) {
+  unsigned long m = Magnitude(value);
+  uint8_t* p = out + length;
+  do {
+    *--p = static_cast<uint8_t>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
   if (value < 0) *--p = '-';
-  return p;
 }
 
-// Text written at a place where it always fits on its row.
-void PutDigits(Screen& s, int column, int row, const char* p, size_t n) {
-  const uint8_t attr = s.Attribute();
-  uint8_t* out = CellBytes(s, column, row);
-  for (size_t i = 0; i < n; ++i) {
-    out[2 * i] = static_cast<uint8_t>(p[i]);
-    out[2 * i + 1] = attr;
+// The bytes below `n` of a run of 64 as bits.
+uint64_t Below(size_t n) {
+  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+// A bit for each of the 64 bytes at `p` that is 13 or less: a zero byte
+// ending a text, or one the console may not simply draw.
+uint64_t LowBytes(const uint8_t* p) {
+  uint64_t low = 0;
+#if defined(__SSE2__)
+  const __m128i thirteen = _mm_set1_epi8(13);
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(b, thirteen), b);
+    low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
   }
-  s.column = column + static_cast<int>(n);
-  s.row = row;
+#else
+  for (int i = 0; i < 64; ++i) low |= uint64_t{p[i] <= 13} << i;
+#endif
+  return low;
+}
+
+// The name text's length (as NameTextLength gives it) and whether the
+// console draws each of its bytes as it is.
+struct NameScan {
+  size_t length;
+  bool drawn_as_is;
+};
+
+NameScan ScanName(const UserRecord& record) {
+  static_assert(kNameOffset + 128 <= kUserRecordSize);
+  static_assert(kMaxNameLength < 128);
+  const uint8_t* name = &record.bytes[kNameOffset];
+  // The length byte is signed: 128-255 are a negative length, no name.
+  const int8_t declared = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+  const size_t limit = declared > 0 ? static_cast<size_t>(declared) : 0;
+  // Nearly every name holds no byte of 13 or less, found in a fixed number
+  // of steps whatever its length; its text is then all its bytes.
+  uint64_t low = LowBytes(name) & Below(limit);
+  if (limit > 64) low |= LowBytes(name + 64) & Below(limit - 64);
+  if (low == 0) return {limit, true};
+  // A zero byte ends the text early; 7, 8, 10 and 13 move the cursor or
+  // sound the bell.
+  const size_t length = NameTextLength(record);
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t b = name[i];
+    if (b == 7 || b == 8 || b == 10 || b == 13) return {length, false};
+  }
+  return {length, true};
 }
 
 }  // namespace
@@ -85,21 +150,21 @@ void ShowUserCount(Console& c, long users) {
 }
 
 void ShowUserNumber(Console& c, long user_number) {
-  MoveCursor(c, 30, 10);
+  MoveCursor(c, kNumberColumn, kNumberRow);
   WriteDecimal(c, user_number);
 }
 
 void ShowUserLevel(Console& c, int16_t level) {
-  MoveCursor(c, 33, 11);
+  MoveCursor(c, kLevelColumn, kLevelRow);
   WriteDecimal(c, level);
 }
 
 void ShowUserName(Console& c, const char* name) {
   MoveCursor(c, kNameColumn, kNameRow);
-  WritePadded(c, name, static_cast<int>(kNameWidth));
+  WritePadded(c, name, kPaddedWidth);
 }
 
-void ShowStatusLowered(Console& c) { ShowStatusText(c, "Security Lowered"); }
+void ShowStatusLowered(Console& c) { ShowStatusText(c, kLowered); }
 
 void ShowStatusSkipping(Console& c, int16_t level) {
   MoveCursor(c, kStatusColumn, kStatusRow);
@@ -110,7 +175,7 @@ void ShowStatusSkipping(Console& c, int16_t level) {
 
 void ShowStatusText(Console& c, const char* text) {
   MoveCursor(c, kStatusColumn, kStatusRow);
-  WritePadded(c, text, kStatusWidth);
+  WritePadded(c, text, kPaddedWidth);
 }
 
 void ShowCountLowered(Console& c, long count) {
@@ -132,286 +197,83 @@ void ShowFinish(Console& c) {
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
 }
 
-const RecordShows::LevelCells& RecordShows::Level(uint8_t attr, int16_t level) {
-  if (attr != attr_ || skipping_[1] != attr) {
-    for (LevelCells& e : levels_) e.level = INT32_MIN;
-    attr_ = attr;
-    for (int i = 0; i < kSkipBlanks; ++i) {
-      skipping_[2 * i] = i < static_cast<int>(kSkippingLength)
-                             ? static_cast<uint8_t>(kSkipping[i])
-                             : ' ';
-      skipping_[2 * i + 1] = attr;
-    }
-  }
-  // Folded so that the usual levels (0, 255, -1, 32767 ...) fall apart.
-  const unsigned u = static_cast<uint16_t>(level);
-  LevelCells& e = levels_[(u ^ (u >> 7) ^ (u >> 13)) % 64];
-  if (e.level == level) return e;
-  e.level = level;
-  char buf[8];
-  char* end = buf + sizeof buf;
-  const char* p = FormatDecimal(level, end);
-  e.count = static_cast<uint8_t>(end - p);
-  std::memcpy(e.skipping, skipping_, sizeof skipping_);
-  for (int i = 0; i < 8; ++i) {
-    const bool digit = i < e.count;
-    e.number[2 * i] = digit ? static_cast<uint8_t>(p[i]) : ' ';
-    e.number[2 * i + 1] = attr;
-    e.keep[2 * i] = e.keep[2 * i + 1] = digit ? 0x00 : 0xFF;
-    if (digit)
-      e.skipping[2 * (kSkippingLength + i)] = static_cast<uint8_t>(p[i]);
-  }
-  return e;
+void RecordShows::ColoursChanged(Console& c) {
+  Flush(c);
+  attr_ = c.screen.Attribute();
 }
 
-void RecordShows::UserNumber(Console& c, long user_number) {
-  Screen& s = c.screen;
-  const uint8_t attr = s.Attribute();
-  bool rebuild = attr != number_attr_;
-  if (number_ >= 0 && user_number == number_ + 1) {
-    // Count the text up: trailing nines become zeros, and a text of nines
-    // only grows by a digit in front.
-    size_t i = digit_count_;
-    while (i > 0 && digits_[i - 1] == '9') {
-      digits_[--i] = '0';
-      if (i < 8) number_cells_[2 * i] = '0';
-    }
-    if (i > 0) {
-      ++digits_[i - 1];
-      if (i - 1 < 8)
-        number_cells_[2 * (i - 1)] = static_cast<uint8_t>(digits_[i - 1]);
-    } else {
-      std::memmove(digits_ + 1, digits_, digit_count_);
-      digits_[0] = '1';
-      ++digit_count_;
-      rebuild = true;
-    }
-  } else {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    const char* p = FormatDecimal(user_number, end);
-    digit_count_ = static_cast<size_t>(end - p);
-    std::memcpy(digits_, p, digit_count_);
-    rebuild = true;
-  }
-  number_ = user_number < 0 ? -1 : user_number;
-  if (digit_count_ > 8) {
-    PutDigits(s, 30, 10, digits_, digit_count_);
+void RecordShows::NumberLength(long user_number) {
+  number_length_ = DecimalLength(user_number);
+  if (user_number < 0) {
+    number_low_ = number_high_ = user_number;
     return;
   }
-  if (rebuild) {
-    number_attr_ = attr;
-    for (size_t i = 0; i < 8; ++i) {
-      const bool digit = i < digit_count_;
-      number_cells_[2 * i] = digit ? static_cast<uint8_t>(digits_[i]) : ' ';
-      number_cells_[2 * i + 1] = attr;
-      number_keep_[2 * i] = number_keep_[2 * i + 1] = digit ? 0x00 : 0xFF;
-    }
-  }
-  // Written without clearing: the cells behind the number keep their text.
-  uint8_t* out = CellBytes(s, 30, 10);
-  for (int half = 0; half < 2; ++half) {
-    uint64_t old_cells, cells, keep;
-    std::memcpy(&old_cells, out + 8 * half, 8);
-    std::memcpy(&cells, number_cells_ + 8 * half, 8);
-    std::memcpy(&keep, number_keep_ + 8 * half, 8);
-    const uint64_t mixed = (old_cells & keep) | (cells & ~keep);
-    std::memcpy(out + 8 * half, &mixed, 8);
-  }
-  s.column = 30 + static_cast<int>(digit_count_);
-  s.row = 10;
-}
-
-void RecordShows::UserLevel(Console& c, int16_t level) {
-  Screen& s = c.screen;
-  const LevelCells& e = Level(s.Attribute(), level);
-  last_ = &e;
-  // Written without clearing: the cells behind the number keep what they
-  // held (a level of 20 after one of 100 leaves 200).
-  uint8_t* out = CellBytes(s, 33, 11);
-  for (int half = 0; half < 2; ++half) {
-    uint64_t old_cells, number, keep;
-    std::memcpy(&old_cells, out + 8 * half, 8);
-    std::memcpy(&number, e.number + 8 * half, 8);
-    std::memcpy(&keep, e.keep + 8 * half, 8);
-    const uint64_t cells = (old_cells & keep) | (number & ~keep);
-    std::memcpy(out + 8 * half, &cells, 8);
-  }
-  s.column = 33 + e.count;
-  s.row = 11;
-}
-
-void RecordShows::Skipping(Console& c, int16_t level) {
-  Screen& s = c.screen;
-  const LevelCells& e =
-      last_ != nullptr && last_->level == level && attr_ == s.Attribute()
-          ? *last_
-          : Level(s.Attribute(), level);
-  std::memcpy(CellBytes(s, kStatusColumn, kStatusRow), e.skipping,
-              sizeof e.skipping);
-  s.column = kStatusColumn + static_cast<int>(kSkippingLength) + e.count;
-  s.row = kStatusRow;
-}
-
-#if defined(__SSE2__)
-namespace {
-
-// The bytes of a chunk that are part of the text (index below `length`),
-// as 0xFF.
-inline __m128i Inside(__m128i index, __m128i length) {
-  return _mm_cmplt_epi8(index, length);
-}
-
-inline __m128i Special(__m128i t) {
-  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(7)),
-                                   _mm_cmpeq_epi8(t, _mm_set1_epi8(8))),
-                      _mm_or_si128(_mm_cmpeq_epi8(t, _mm_set1_epi8(10)),
-                                   _mm_cmpeq_epi8(t, _mm_set1_epi8(13))));
-}
-
-// Bytes past the text's end become blanks.
-inline __m128i Blanked(__m128i t, __m128i inside) {
-  return _mm_or_si128(_mm_and_si128(inside, t),
-                      _mm_andnot_si128(inside, _mm_set1_epi8(' ')));
-}
-
-}  // namespace
-#endif
-
-bool RecordShows::NameFast(Screen& s, const UserRecord& record) {
-#if defined(__SSE2__)
-  // Names up to the field's 40 columns, the common case, in a fixed number
-  // of steps: bytes 1-48 of the record looked at in three chunks, each
-  // byte past the name's end replaced by a blank.
-  const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-  if (length > static_cast<int>(kNameWidth)) return false;
-  const __m128i* src =
-      reinterpret_cast<const __m128i*>(&record.bytes[kNameOffset]);
-  const __m128i c0 = _mm_loadu_si128(src);
-  const __m128i c1 = _mm_loadu_si128(src + 1);
-  const __m128i c2 = _mm_loadu_si128(src + 2);
-  const __m128i i0 =
-      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i i1 = _mm_add_epi8(i0, _mm_set1_epi8(16));
-  const __m128i i2 = _mm_add_epi8(i0, _mm_set1_epi8(32));
-  __m128i n = _mm_set1_epi8(static_cast<char>(length > 0 ? length : 0));
-  // The text ends at its first zero byte within the length.
-  const __m128i zero = _mm_setzero_si128();
-  const uint64_t zeros =
-      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(c0, zero), Inside(i0, n))))) |
-      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(c1, zero), Inside(i1, n)))))
-          << 16 |
-      static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_and_si128(_mm_cmpeq_epi8(c2, zero), Inside(i2, n)))))
-          << 32;
-  if (zeros != 0) {
-    n = _mm_set1_epi8(static_cast<char>(__builtin_ctzll(zeros)));
-  }
-  const __m128i in0 = Inside(i0, n);
-  const __m128i in1 = Inside(i1, n);
-  const __m128i in2 = Inside(i2, n);
-  const __m128i special =
-      _mm_or_si128(_mm_or_si128(_mm_and_si128(Special(c0), in0),
-                                _mm_and_si128(Special(c1), in1)),
-                   _mm_and_si128(Special(c2), in2));
-  if (_mm_movemask_epi8(special) != 0) return false;
-  const __m128i t0 = Blanked(c0, in0);
-  const __m128i t1 = Blanked(c1, in1);
-  const __m128i t2 = Blanked(c2, in2);
-  const __m128i a = _mm_set1_epi8(static_cast<char>(s.Attribute()));
-  __m128i* out =
-      reinterpret_cast<__m128i*>(CellBytes(s, kNameColumn, kNameRow));
-  _mm_storeu_si128(out + 0, _mm_unpacklo_epi8(t0, a));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(t0, a));
-  _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(t1, a));
-  _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(t1, a));
-  _mm_storeu_si128(out + 4, _mm_unpacklo_epi8(t2, a));
-  s.column = kNameColumn + static_cast<int>(kNameWidth);
-  s.row = kNameRow;
-  return true;
-#else
-  (void)s;
-  (void)record;
-  return false;
-#endif
+  // The numbers of as many digits: from 10^(digits - 1) (or 0) to
+  // 10^digits - 1, or to the largest there is.
+  long low = 1;
+  for (int i = 1; i < number_length_; ++i) low *= 10;
+  number_low_ = number_length_ == 1 ? 0 : low;
+  number_high_ = low > LONG_MAX / 10 ? LONG_MAX : low * 10 - 1;
 }
 
 void RecordShows::UserName(Console& c, const UserRecord& record) {
-  Screen& s = c.screen;
-  if (NameFast(s, record)) return;
-  const size_t n = NameTextLength(record);
-  const char* name = reinterpret_cast<const char*>(&record.bytes[kNameOffset]);
-  const size_t total = n < kNameWidth ? kNameWidth : n;
-  // Chunks of 16 bytes may be read up to byte 128 of the record.
-  unsigned special = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i bell = _mm_set1_epi8(7);
-  const __m128i back = _mm_set1_epi8(8);
-  const __m128i feed = _mm_set1_epi8(10);
-  const __m128i ret = _mm_set1_epi8(13);
-  for (; i < n; i += 16) {
-    const __m128i t =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(t, bell), _mm_cmpeq_epi8(t, back)),
-        _mm_or_si128(_mm_cmpeq_epi8(t, feed), _mm_cmpeq_epi8(t, ret)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (n - i < 16) mask &= (1u << (n - i)) - 1;
-    special |= mask;
-  }
-#else
-  for (; i < n; ++i) {
-    const uint8_t b = static_cast<uint8_t>(name[i]);
-    special |= (b == 7) | (b == 8) | (b == 10) | (b == 13);
-  }
-#endif
-  if (special != 0) {
+  const NameScan scan = ScanName(record);
+  const size_t n = scan.length;
+  if (!scan.drawn_as_is) {
+    Flush(c);
     char text[kMaxNameLength + 1];
     NameText(record, text);
     ShowUserName(c, text);
     return;
   }
-  // Row by row the cells lie one after another, so a name running past
-  // column 80 goes on at column 1 of the next row, as the byte rules wrap
-  // it; the longest name ends well before the screen would scroll.
-  const uint8_t attr = s.Attribute();
-  uint8_t* out = CellBytes(s, kNameColumn, kNameRow);
-  i = 0;
-#if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
-  // Whole chunks as long as they stay inside the field: cells behind the
-  // name are blanked below.
-  for (; i < n && i + 16 <= total; i += 16) {
-    const __m128i t =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i),
-                     _mm_unpacklo_epi8(t, a));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16),
-                     _mm_unpackhi_epi8(t, a));
+  Begin(c);
+  const size_t cells = n < kNameWidth ? kNameWidth : n;
+  NameBytes& slot = name_.Note(static_cast<int>(cells));
+  // Whole slots copied in one go: the bytes past the name are not shown.
+  static_assert(kNameOffset + sizeof slot.bytes <= kUserRecordSize);
+  const uint8_t* name = &record.bytes[kNameOffset];
+  if (n <= kNameWidth) {
+    std::memcpy(slot.bytes, name, kNameWidth);
+  } else {
+    std::memcpy(slot.bytes, name, sizeof slot.bytes);
   }
-#endif
-  for (; i < n; ++i) {
-    out[2 * i] = static_cast<uint8_t>(name[i]);
-    out[2 * i + 1] = attr;
-  }
-  i = n;
-#if defined(__SSE2__)
-  const __m128i blanks = _mm_unpacklo_epi8(_mm_set1_epi8(' '), a);
-  for (; i + 8 <= total; i += 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), blanks);
-  }
-#endif
-  for (; i < total; ++i) {
-    out[2 * i] = ' ';
-    out[2 * i + 1] = attr;
-  }
+  slot.length = static_cast<uint8_t>(n);
+  // The cells lie row after row, so a name past column 80 goes on at
+  // column 1 of the next row, as the byte rules wrap it; the longest ends
+  // well before the screen would scroll.
   const size_t end = static_cast<size_t>(kNameRow - 1) * kColumns +
-                     static_cast<size_t>(kNameColumn - 1) + total;
-  s.column = static_cast<int>(end % kColumns) + 1;
-  s.row = static_cast<int>(end / kColumns) + 1;
+                     static_cast<size_t>(kNameColumn - 1) + cells;
+  c.screen.column = static_cast<int>(end % kColumns) + 1;
+  c.screen.row = static_cast<int>(end / kColumns) + 1;
+}
+
+void RecordShows::Flush(Console& c) {
+  Screen& s = c.screen;
+  number_.PutInto(&s.At(kNumberColumn, kNumberRow), attr_,
+                  [](long value, int length, uint8_t* out) {
+                    PutDecimal(value, length, out);
+                  });
+  level_.PutInto(&s.At(kLevelColumn, kLevelRow), attr_,
+                 [](int16_t value, int length, uint8_t* out) {
+                   PutDecimal(value, length, out);
+                 });
+  name_.PutInto(&s.At(kNameColumn, kNameRow), attr_,
+                [](const NameBytes& name, int length, uint8_t* out) {
+                  for (int i = 0; i < length; ++i) {
+                    out[i] = i < name.length ? name.bytes[i] : ' ';
+                  }
+                });
+  status_.PutInto(&s.At(kStatusColumn, kStatusRow), attr_,
+                  [](int16_t level, int length, uint8_t* out) {
+                    std::memset(out, ' ', static_cast<size_t>(length));
+                    if (length == kPaddedWidth) {
+                      std::memcpy(out, kLowered, sizeof kLowered - 1);
+                    } else {
+                      std::memcpy(out, kSkipping, kSkippingLength);
+                      PutDecimal(level, LevelLength(level),
+                                 out + kSkippingLength);
+                    }
+                  });
 }
 
 }  // namespace kelvor

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 
 #include "console/testing/fake_console.h"
+#include "maintenance/progress_bar.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
 
@@ -19,8 +21,7 @@ void Paint(Console& c) {
 }
 
 // The shows as the printf forms give them, one byte rule at a time.
-void ReferenceShows(Console& c, long number, const UserRecord& r,
-                    bool skipping) {
+void ReferenceShows(Console& c, long number, const UserRecord& r) {
   char name[kMaxNameLength + 1];
   NameText(r, name);
   MoveCursor(c, 30, 10);
@@ -29,54 +30,129 @@ void ReferenceShows(Console& c, long number, const UserRecord& r,
   WriteText(c, "%d", SecurityLevel(r));
   MoveCursor(c, 28, 12);
   WriteText(c, "%-40s", name);
-  if (skipping) {
+}
+
+enum class Status { kNone, kSkipping, kLowered };
+
+void ReferenceStatus(Console& c, Status status, int16_t level) {
+  if (status == Status::kSkipping) {
     MoveCursor(c, 25, 17);
     WriteText(c, "%42s", "");
     MoveCursor(c, 25, 17);
-    WriteText(c, "Skipping Security Level %d", SecurityLevel(r));
+    WriteText(c, "Skipping Security Level %d", level);
+  } else if (status == Status::kLowered) {
+    MoveCursor(c, 25, 17);
+    WriteText(c, "%-40s", "Security Lowered");
   }
 }
 
+// A level of 1 to 6 cells, the sign counted.
+int16_t RandomLevel(std::mt19937& rng) {
+  static const int kTop[] = {9, 99, 999, 9999, 32767};
+  const int top = kTop[rng() % 5];
+  const int level = static_cast<int>(rng() % static_cast<unsigned>(top + 1));
+  if (rng() % 3 != 0) return static_cast<int16_t>(level);
+  return static_cast<int16_t>(rng() % 50 == 0 ? -32768 : -level);
+}
+
+// Names of every length, some with control bytes (those the console moves
+// the cursor for among them), zero bytes, or a negative length byte.
+UserRecord RandomUser(std::mt19937& rng) {
+  const int length = static_cast<int>(rng() % 136);
+  const bool controls = rng() % 5 == 0;
+  std::string name;
+  for (int i = 0; i < std::min(length, 127); ++i) {
+    const unsigned pick = rng() % 100;
+    name.push_back(controls && pick < 5 ? static_cast<char>(rng() % 32)
+                                        : static_cast<char>('A' + rng() % 26));
+  }
+  UserRecord r =
+      MakeUser(name, RandomLevel(rng), 0, 0, static_cast<uint8_t>(rng()));
+  if (length > 127) r.bytes[0] = static_cast<uint8_t>(128 + rng() % 128);
+  return r;
+}
+
+// The shows only note their cells until Flush; after each Flush the cells
+// must be those the printf forms leave, and the cursor must be theirs all
+// along. Between the users the bar draws blocks and now and then the
+// colours change, as anything else written on the screen would.
 TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
   std::mt19937 rng(7);
   FakeConsole fast, slow;
   Paint(fast.console);
   Paint(slow.console);
   RecordShows shows;
-  const int16_t levels[] = {0, 5, 20, 100, 255, -1, 32767, -32768, 9, 10};
-  for (long number = 1; number <= 3000; ++number) {
-    // Names of every length, now and then with bytes the console treats
-    // otherwise, zero bytes and negative lengths.
-    const int length = static_cast<int>(rng() % 140);
-    std::string name;
-    for (int i = 0; i < std::min(length, 127); ++i) {
-      const unsigned pick = rng() % 100;
-      name.push_back(pick < 2 ? static_cast<char>(rng() % 32)
-                              : static_cast<char>('A' + rng() % 26));
+  ProgressBar fast_bar, slow_bar;
+  ProgressStart(&fast_bar, 20000, 15, 18);
+  ProgressStart(&slow_bar, 20000, 15, 18);
+  long number = 0;
+  for (int user = 1; user <= 6000; ++user) {
+    const UserRecord r = RandomUser(rng);
+    // Now and then a user number out of turn, even a negative one, or one
+    // next to a power of ten.
+    static const long kEdges[] = {-1,           0,       9,        99,
+                                  999999,       1000000, 99999999, LONG_MAX,
+                                  LONG_MIN + 1, LONG_MIN};
+    const unsigned turn = rng() % 100;
+    if (turn < 2) {
+      number = static_cast<long>(rng() % 200000) - 1000;
+    } else if (turn < 3) {
+      number = kEdges[rng() % 10];
+    } else {
+      number = number == LONG_MAX ? 1 : number + 1;
     }
-    UserRecord r =
-        MakeUser(name, levels[rng() % 10], 0, 0, static_cast<uint8_t>(rng()));
-    if (length >= 127) r.bytes[0] = static_cast<uint8_t>(128 + rng() % 128);
-    // Now and then a user number out of turn.
-    const long shown =
-        rng() % 50 == 0 ? static_cast<long>(rng() % 100000) : number;
-    const bool skipping = rng() % 4 != 0;
-    ReferenceShows(slow.console, shown, r, skipping);
-    shows.UserNumber(fast.console, shown);
-    shows.UserLevel(fast.console, SecurityLevel(r));
+    const unsigned pick = rng() % 8;
+    const Status status = pick < 5   ? Status::kSkipping
+                          : pick < 7 ? Status::kLowered
+                                     : Status::kNone;
+    const int16_t level = SecurityLevel(r);
+    if (rng() % 3 == 0) {
+      const size_t bytes = rng() % 2000;
+      ProgressAdvance(&fast_bar, fast.console, bytes);
+      ProgressAdvance(&slow_bar, slow.console, bytes);
+    }
+    if (rng() % 100 == 0) {
+      const int color = rng() % 2 == 0 ? 14 : static_cast<int>(rng() % 16);
+      SetTextColor(fast.console, color);
+      SetTextColor(slow.console, color);
+    }
+    ReferenceShows(slow.console, number, r);
+    ReferenceStatus(slow.console, status, level);
+    // Flushes also come between the shows of one user.
+    const auto now_and_then = [&] {
+      if (rng() % 20 == 0) shows.Flush(fast.console);
+    };
+    shows.UserNumber(fast.console, number);
+    now_and_then();
+    shows.UserLevel(fast.console, level);
+    now_and_then();
     shows.UserName(fast.console, r);
-    if (skipping) shows.Skipping(fast.console, SecurityLevel(r));
-    ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
-        << "after user " << number << " named \"" << name << "\"";
-    ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
+    now_and_then();
+    if (status == Status::kSkipping) shows.Skipping(fast.console, level);
+    if (status == Status::kLowered) shows.Lowered(fast.console);
+    ASSERT_EQ(fast.console.screen.column, slow.console.screen.column)
+        << "after user " << user;
     ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
-    // A name that scrolled the screen starts both afresh.
-    if (number % 200 == 0) {
+    if (rng() % 6 == 0 || user % 200 == 0) {
+      shows.Flush(fast.console);
+      ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
+          << "after user " << user;
+      ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
+      ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
+    }
+    // A name that scrolled the screen starts both afresh, as does a bar
+    // that is full.
+    if (user % 200 == 0) {
       Paint(fast.console);
       Paint(slow.console);
+      ProgressStart(&fast_bar, 20000, 15, 18);
+      ProgressStart(&slow_bar, 20000, 15, 18);
     }
   }
+  shows.Flush(fast.console);
+  EXPECT_TRUE(fast.console.screen.cells == slow.console.screen.cells);
   EXPECT_EQ(fast.display.bells, slow.display.bells);
+  EXPECT_GT(slow.display.bells, 0);
 }
 
 TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
@@ -86,19 +162,23 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   RecordShows shows;
   shows.UserLevel(c, 100);
   shows.UserLevel(c, 20);
+  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 11, 33, 3), "200");
   // The name is padded to 40 and a longer one runs over the frame.
   const std::string long_name(45, 'N');
   shows.UserName(c, MakeUser(long_name, 0, 0));
+  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 12, 28, 45), long_name);
   EXPECT_EQ(c.screen.At(68, 12).ch, 'N');
   shows.UserName(c, MakeUser("AL", 0, 0));
+  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 12, 28, 45),
             "AL" + std::string(38, ' ') + "NNNNN");
   EXPECT_TRUE(RunHasAttr(c.screen, 12, 28, 40, 0x1E));
   // The skipping status clears 42 cells; "Security Lowered" pads to 40.
   ShowStatusText(c, "Error Writing User Record! And More Text Here");
   shows.Skipping(c, 20);
+  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Skipping Security Level 20" + std::string(16, ' ') + "ere");
   ShowStatusLowered(c);
