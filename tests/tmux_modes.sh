@@ -240,14 +240,20 @@ for size in 80x25 100x40; do
   tmx send-keys -t k Up Down F1 F5 F12 NPage PPage DC IC x Escape
   sleep 0.3
   [ -s "$work/rc" ] && fail "the menu ended on a key without an action"
-  tmx send-keys -t k 3 S
+  # Saved in the one pane, left with Q in the other.
+  if [ "$size" = 80x25 ]; then last_key=S done_text="Done Saving!"; else last_key=q done_text="Aborting!"; fi
+  tmx send-keys -t k 3 "$last_key"
   if finished 0; then
-    headless '1234c:\\bbs\\kelvor.lgx\x08\e[D\e[2~o\e[Hd\e[3~\e[F\e[C\r\e[A\e[B\eOP\e[15~\e[24~\e[6~\e[5~\e[3~\e[2~x\e3S' CONFIG
+    headless "1234c:\\\\bbs\\\\kelvor.lgx\\x08\\e[D\\e[2~o\\e[Hd\\e[3~\\e[F\\e[C\\r\\e[A\\e[B\\eOP\\e[15~\\e[24~\\e[6~\\e[5~\\e[3~\\e[2~x\\e3$last_key" CONFIG
     same_picture "$w" "$h" "$work/headless.txt"
     cmp -s "$work/d/KELVOR.DAT" "$work/h/KELVOR.DAT" || fail "KELVOR.DAT differs from the headless run's"
+    if [ "$last_key" = q ]; then
+      cmp -s "$settings" "$work/d/KELVOR.DAT" || fail "KELVOR.DAT changed without a save"
+    fi
     parse_colours
-    last=$(grep -n 'Done Saving!' "$work/pane.txt" | cut -d: -f1)
-    [ -n "$last" ] && want_attr "$last" 1 12 0x0B "Done Saving!"
+    last=$(grep -n "$done_text" "$work/pane.txt" | cut -d: -f1)
+    [ -n "$last" ] || fail "no '$done_text'"
+    [ -n "$last" ] && want_attr "$last" 1 "${#done_text}" 0x0B "$done_text"
   fi
 
   # --- The utility: the question, the level typed with a correction, the
@@ -354,6 +360,30 @@ tmx send-keys -t k C-c
 if finished 1; then
   grep -aq -- '--- Error: Run Stopped At User #' "$work/d/KELVOR.LOG" || fail "no stop line in the log"
   pane | grep -qF 'Done Processing!' || fail "no 'Done Processing!' after the stop"
+fi
+
+# Ctrl+Z mid-run, under an interactive shell with job control (as a sysop
+# runs it): while suspended the cursor is shown again; "fg" resumes the run,
+# which repaints and goes on to its end.
+scene="Ctrl+Z mid-run"
+if command -v bash >/dev/null; then
+  cp "$work/users.dat" "$work/d/SFUSERS.DAT"
+  tmx kill-server 2>/dev/null
+  rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
+  tmx new-session -d -x 80 -y 25 -s k -c "$work/d" "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$utf8 bash --norc --noprofile -i"
+  sleep 0.3
+  tmx send-keys -t k -l "stty -g >'$work/before'; (sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" 20 10 0' '$kelvor'; echo \$? >'$work/rc'; stty -g >'$work/after')"
+  tmx send-keys -t k Enter
+  wait_for "Processing Security Level"
+  tmx send-keys -t k C-z
+  wait_for "Stopped"
+  [ -s "$work/rc" ] && fail "the run ended on Ctrl+Z"
+  [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden while suspended"
+  tmx send-keys -t k fg Enter
+  if finished 0; then
+    pane | grep -qF 'Done Processing!' || fail "no 'Done Processing!' after the resume"
+    pane | sed -n 4p | grep -q '^               █▀▀▀*█$' || fail "the frame is not repainted after the resume"
+  fi
 fi
 
 scene="SIGTERM at the question"
