@@ -79,35 +79,41 @@ int open64(const char* path, int flags, ...) {
   return OpenCommon("open64", path, flags, mode);
 }
 
-
 ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
   if (Watched(fd) && Fails(1)) return -1;
   static ssize_t (*real)(int, void*, size_t, off_t);
-  if (real == NULL) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+  if (real == NULL)
+    real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
   return real(fd, buf, n, offset);
 }
 ssize_t pread64(int fd, void* buf, size_t n, off_t offset) {
   if (Watched(fd) && Fails(1)) return -1;
   static ssize_t (*real)(int, void*, size_t, off_t);
-  if (real == NULL) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
+  if (real == NULL)
+    real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
   return real(fd, buf, n, offset);
 }
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
   if (Watched(fd) && Fails(2)) return -1;
   static ssize_t (*real)(int, const void*, size_t, off_t);
-  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite");
+  if (real == NULL)
+    real =
+        (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite");
   return real(fd, buf, n, offset);
 }
 ssize_t pwrite64(int fd, const void* buf, size_t n, off_t offset) {
   if (Watched(fd) && Fails(2)) return -1;
   static ssize_t (*real)(int, const void*, size_t, off_t);
-  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite64");
+  if (real == NULL)
+    real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT,
+                                                              "pwrite64");
   return real(fd, buf, n, offset);
 }
 ssize_t write(int fd, const void* buf, size_t n) {
   if (Watched(fd) && Fails(3)) return -1;
   static ssize_t (*real)(int, const void*, size_t);
-  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (real == NULL)
+    real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   return real(fd, buf, n);
 }
 int close(int fd) {
