@@ -53,8 +53,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   const FileSet& in = walk.files;
   const RunOutcome& clean = walk.clean;
   ASSERT_EQ(clean.status, kExitOk);
-  const std::string& clean_users = File(clean, kUsers);
-  const std::string& clean_log = File(clean, kLog);
+  const std::string& clean_users = Contents(clean, kUsers);
+  const std::string& clean_log = Contents(clean, kLog);
   long all = 0;
   LogLinesBefore(clean_log, 1 << 30, &all);
   ASSERT_EQ(all, 568);
@@ -75,20 +75,20 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
         const RunOutcome r = walk.FailNth(name, op, n);
         const Screen& s = r.screen;
         // The settings file is only ever read by a run.
-        EXPECT_EQ(File(r, kSettings), in.at(kSettings));
+        EXPECT_EQ(Contents(r, kSettings), in.at(kSettings));
         if (name == kUsers) {
           EXPECT_EQ(r.status, kExitFailure);
           if (op == FileOp::kOpen) {
-            EXPECT_EQ(File(r, kUsers), in.at(kUsers));
-            EXPECT_EQ(File(r, kLog), kOldLog);
+            EXPECT_EQ(Contents(r, kUsers), in.at(kUsers));
+            EXPECT_EQ(Contents(r, kLog), kOldLog);
             EXPECT_EQ(RowText(s, 1, 1, 50),
                       "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
             continue;
           }
           if (op == FileOp::kClose) {
             // Every record was written and logged before.
-            EXPECT_EQ(File(r, kUsers), clean_users);
-            EXPECT_EQ(File(r, kLog), clean_log);
+            EXPECT_EQ(Contents(r, kUsers), clean_users);
+            EXPECT_EQ(Contents(r, kLog), clean_log);
             continue;
           }
           // The user the walk stopped at: the one whose record the failed
@@ -99,14 +99,14 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
             ASSERT_NE(call, nullptr);
             user = static_cast<long>(call->offset / kUserRecordSize) + 1;
           }
-          EXPECT_EQ(File(r, kUsers),
+          EXPECT_EQ(Contents(r, kUsers),
                     Prefix(clean_users, in.at(kUsers), user - 1));
           long lowered = 0;
           const std::string lines = LogLinesBefore(clean_log, user, &lowered);
-          EXPECT_EQ(File(r, kLog), kOldLog + Header() + lines +
-                                       "--- Error: Run Stopped At User #" +
-                                       std::to_string(user) + "\r\n" +
-                                       Trailer(lowered));
+          EXPECT_EQ(Contents(r, kLog), kOldLog + Header() + lines +
+                                           "--- Error: Run Stopped At User #" +
+                                           std::to_string(user) + "\r\n" +
+                                           Trailer(lowered));
           EXPECT_EQ(Status(s),
                     op == FileOp::kWrite
                         ? "Error Writing User Record!              "
@@ -117,11 +117,11 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
         } else if (name == kLog) {
           // The user file is done as always; the log holds what was
           // written before the failure, and the run ends reporting it.
-          EXPECT_EQ(File(r, kUsers), clean_users);
+          EXPECT_EQ(Contents(r, kUsers), clean_users);
           if (op == FileOp::kOpen) {
             // The second way of opening it is tried.
             EXPECT_EQ(r.status, kExitOk);
-            EXPECT_EQ(File(r, kLog), clean_log);
+            EXPECT_EQ(Contents(r, kLog), clean_log);
             continue;
           }
           size_t kept = 0;
@@ -133,7 +133,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
             kept = clean_log.size() - kOldLog.size();
           }
           EXPECT_EQ(r.status, kExitFailure);
-          EXPECT_EQ(File(r, kLog), clean_log.substr(0, kOldLog.size() + kept));
+          EXPECT_EQ(Contents(r, kLog),
+                    clean_log.substr(0, kOldLog.size() + kept));
           EXPECT_EQ(RowText(s, 19, 18, 23), "Error Writing Log File!");
           EXPECT_TRUE(RunHasAttr(s, 19, 18, 23, 0x1E));
           EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
@@ -143,8 +144,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
           // restamp. What matters here is that it is not rewritten.
           if (op == FileOp::kClose) {
             EXPECT_EQ(r.status, kExitOk);
-            EXPECT_EQ(File(r, kUsers), clean_users);
-            EXPECT_EQ(File(r, kLog), clean_log);
+            EXPECT_EQ(Contents(r, kUsers), clean_users);
+            EXPECT_EQ(Contents(r, kLog), clean_log);
           }
         }
       }
@@ -156,8 +157,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
     env.FailNth(kLog, FileOp::kOpen, 2, EACCES);
   });
   EXPECT_EQ(r.status, kExitFailure);
-  EXPECT_EQ(File(r, kUsers), clean_users);
-  EXPECT_EQ(File(r, kLog), kOldLog);
+  EXPECT_EQ(Contents(r, kUsers), clean_users);
+  EXPECT_EQ(Contents(r, kLog), kOldLog);
   EXPECT_EQ(RowText(r.screen, 19, 18, 23), "Error Writing Log File!");
   EXPECT_GT(walk.failed, 1100);
 }
@@ -167,7 +168,7 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
   Walk walk(files, {"UTILITY"}, "Y20\r");
   const FileSet& in = walk.files;
   ASSERT_EQ(walk.clean.status, kExitOk);
-  const std::string& clean_users = File(walk.clean, kUsers);
+  const std::string& clean_users = Contents(walk.clean, kUsers);
   // Users 1, 2, 4, 5, ... are at level 20: two in three.
   ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 1134);
   EXPECT_EQ(RowText(walk.clean.screen, 20, 1, 38),
@@ -179,10 +180,10 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
       SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n));
       const RunOutcome r = walk.FailNth(kUsers, op, n);
       EXPECT_EQ(r.status, kExitFailure);
-      EXPECT_EQ(File(r, kLog), kOldLog);
-      EXPECT_EQ(File(r, kSettings), in.at(kSettings));
+      EXPECT_EQ(Contents(r, kLog), kOldLog);
+      EXPECT_EQ(Contents(r, kSettings), in.at(kSettings));
       if (op == FileOp::kOpen) {
-        EXPECT_EQ(File(r, kUsers), in.at(kUsers));
+        EXPECT_EQ(Contents(r, kUsers), in.at(kUsers));
         continue;
       }
       int64_t done = static_cast<int64_t>(clean_users.size() / kUserRecordSize);
@@ -192,7 +193,7 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
                                     kUserRecordSize);
       }
       const std::string want = Prefix(clean_users, in.at(kUsers), done);
-      EXPECT_EQ(File(r, kUsers), want);
+      EXPECT_EQ(Contents(r, kUsers), want);
       // The closing lines count the users changed before the failure.
       long changed = 0;
       for (int64_t i = 0; i < done; ++i) {
@@ -212,7 +213,7 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
   // Logging off, a new path, save.
   Walk walk(files, {"CONFIG"}, "24c:\\new.log\rS");
   ASSERT_EQ(walk.clean.status, kExitOk);
-  const std::string saved = File(walk.clean, kSettings);
+  const std::string saved = Contents(walk.clean, kSettings);
   ASSERT_EQ(saved.substr(0, 6), std::string("\x01\x00\x00\x00\x00\x00", 6));
   ASSERT_EQ(LogPathText([&] {
               SettingsRecord s;
@@ -236,7 +237,7 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
       if (!in_save) {
         // A failed load is made up by the other one.
         EXPECT_EQ(r.status, kExitOk);
-        EXPECT_EQ(File(r, kSettings), saved);
+        EXPECT_EQ(Contents(r, kSettings), saved);
         EXPECT_EQ(RowText(r.screen, 19, 1, 12), "Done Saving!");
         continue;
       }
@@ -244,10 +245,10 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
       EXPECT_EQ(RowText(r.screen, 19, 1, 24), "Error Saving KELVOR.DAT!");
       EXPECT_TRUE(RunHasAttr(r.screen, 19, 1, 24, 0x0B));
       if (op == FileOp::kClose) {
-        EXPECT_EQ(File(r, kSettings), saved);
+        EXPECT_EQ(Contents(r, kSettings), saved);
       } else {
         // A save that failed leaves the settings the sysop had.
-        EXPECT_EQ(File(r, kSettings), files.at(kSettings));
+        EXPECT_EQ(Contents(r, kSettings), files.at(kSettings));
       }
     }
   }

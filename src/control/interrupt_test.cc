@@ -28,17 +28,18 @@ TEST(InterruptTest, NightlyRunStopsBetweenAnyTwoUsers) {
   const std::vector<std::string> args = {"20", "10", "30"};
   const RunOutcome clean = RunOver(in, args, "", nullptr);
   ASSERT_EQ(clean.status, kExitOk);
-  const std::string& clean_users = File(clean, kUsers);
-  const std::string& clean_log = File(clean, kLog);
+  const std::string& clean_users = Contents(clean, kUsers);
+  const std::string& clean_log = Contents(clean, kLog);
   const long users = static_cast<long>(clean_users.size() / kUserRecordSize);
   for (long user = 1; user <= users; ++user) {
     SCOPED_TRACE("stop before user " + std::to_string(user));
     const RunOutcome r = StopAt(in, args, "", static_cast<int>(user));
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_EQ(File(r, kUsers), Prefix(clean_users, in.at(kUsers), user - 1));
+    EXPECT_EQ(Contents(r, kUsers),
+              Prefix(clean_users, in.at(kUsers), user - 1));
     long lowered = 0;
     const std::string lines = LogLinesBefore(clean_log, user, &lowered);
-    EXPECT_EQ(File(r, kLog),
+    EXPECT_EQ(Contents(r, kLog),
               kOldLog + Header() + lines + "--- Error: Run Stopped At User #" +
                   std::to_string(user) + "\r\n" + Trailer(lowered));
     EXPECT_EQ(RowText(r.screen, 18, 38, 4),
@@ -59,15 +60,16 @@ TEST(InterruptTest, UtilityStopsBetweenAnyTwoUsers) {
   const std::vector<std::string> args = {"UTILITY"};
   const RunOutcome clean = RunOver(in, args, "Y20\r", nullptr);
   ASSERT_EQ(clean.status, kExitOk);
-  const std::string& clean_users = File(clean, kUsers);
+  const std::string& clean_users = Contents(clean, kUsers);
   const long users = static_cast<long>(clean_users.size() / kUserRecordSize);
   long changed = 0;
   for (long user = 1; user <= users; ++user) {
     SCOPED_TRACE("stop before user " + std::to_string(user));
     const RunOutcome r = StopAt(in, args, "Y20\r", static_cast<int>(user));
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_EQ(File(r, kUsers), Prefix(clean_users, in.at(kUsers), user - 1));
-    EXPECT_EQ(File(r, kLog), kOldLog);
+    EXPECT_EQ(Contents(r, kUsers),
+              Prefix(clean_users, in.at(kUsers), user - 1));
+    EXPECT_EQ(Contents(r, kLog), kOldLog);
     EXPECT_EQ(RowText(r.screen, 20, 1, 8 + std::to_string(changed).size()),
               "Changed " + std::to_string(changed));
     const size_t i = static_cast<size_t>(user - 1);

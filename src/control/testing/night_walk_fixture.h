@@ -90,7 +90,8 @@ inline std::string Trailer(long changed) {
          std::string(79, '-');
 }
 
-inline const std::string& File(const RunOutcome& r, const std::string& name) {
+inline const std::string& Contents(const RunOutcome& r,
+                                   const std::string& name) {
   static const std::string kMissing = "<missing>";
   auto it = r.files.find(name);
   return it == r.files.end() ? kMissing : it->second;
