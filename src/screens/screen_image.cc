@@ -60,4 +60,16 @@ void PutImageScale(ScreenImage* image, const ImageBox& box, int column,
   PutImageLabel(image, box, {row, column + 45, "100%", kFigures});
 }
 
+ScreenImage BuildScreenImage(const ScreenDescription& d) {
+  ScreenImage image;
+  FillImage(&image, d.outside_attr);
+  DrawImageBox(&image, d.box);
+  for (const ImageLabel& label : d.labels) PutImageLabel(&image, d.box, label);
+  PutImageScale(&image, d.box, d.scale_column, d.scale_row);
+  // The last inner column behind the trough stays in the box's colours.
+  PutImageRun(&image, d.trough_column, d.trough_row, d.trough_width, ' ',
+              d.trough_attr);
+  return image;
+}
+
 }  // namespace kelvor

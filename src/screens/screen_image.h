@@ -4,7 +4,9 @@
 #ifndef KELVOR_SCREENS_SCREEN_IMAGE_H_
 #define KELVOR_SCREENS_SCREEN_IMAGE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "console/screen.h"
 
@@ -42,6 +44,19 @@ void PutImageLabel(ScreenImage* image, const ImageBox& box,
 // "100%"; the figures in light red on blue, the dots in light cyan on blue.
 void PutImageScale(ScreenImage* image, const ImageBox& box, int column,
                    int row);
+
+// A whole walking screen: the colours outside the box, the box, its labels,
+// the progress bar's scale and the black trough the bar fills.
+struct ScreenDescription {
+  uint8_t outside_attr;
+  ImageBox box;
+  std::span<const ImageLabel> labels;
+  int scale_column, scale_row;
+  int trough_column, trough_row, trough_width;
+  uint8_t trough_attr;
+};
+
+ScreenImage BuildScreenImage(const ScreenDescription& d);
 
 }  // namespace kelvor
 

@@ -5,9 +5,6 @@
 namespace kelvor {
 namespace {
 
-constexpr uint8_t kOutside = 0x0F;  // white on black
-constexpr ImageBox kBox{16, 4, 68, 21};
-
 // The values the run writes stand in the gaps: the level in column 44 of
 // row 9, the user number in 30 and the count in 38 of row 10, the level in
 // 33 of row 11, the name in 28 of row 12, the status in 25 of row 17 and the
@@ -24,28 +21,22 @@ constexpr ImageLabel kLabels[] = {
     {18, 18, "Total Users Lowered", 0x19},
 };
 
-// The bar's trough: black behind the blocks; the last inner column stays
-// in the box's colours.
-constexpr int kTroughRow = 15;
-constexpr int kTroughColumn = 18;
-constexpr int kTroughWidth = 49;
-constexpr uint8_t kTroughAttr = 0x0F;
-
-ScreenImage Build() {
-  ScreenImage image;
-  FillImage(&image, kOutside);
-  DrawImageBox(&image, kBox);
-  for (const ImageLabel& label : kLabels) PutImageLabel(&image, kBox, label);
-  PutImageScale(&image, kBox, 18, 14);
-  PutImageRun(&image, kTroughColumn, kTroughRow, kTroughWidth, ' ',
-              kTroughAttr);
-  return image;
-}
+constexpr ScreenDescription kStatusScreen{
+    .outside_attr = 0x0F,  // white on black
+    .box = {16, 4, 68, 21},
+    .labels = kLabels,
+    .scale_column = 18,
+    .scale_row = 14,
+    .trough_column = 18,
+    .trough_row = 15,
+    .trough_width = 49,
+    .trough_attr = 0x0F,
+};
 
 }  // namespace
 
 const ScreenImage& StatusScreenImage() {
-  static const ScreenImage image = Build();
+  static const ScreenImage image = BuildScreenImage(kStatusScreen);
   return image;
 }
 
