@@ -109,10 +109,6 @@ void Refresh(Console& c) {
   if (c.display != nullptr) c.display->Show(c.screen, false);
 }
 
-bool FrameDue(const Console& c) {
-  return c.display != nullptr && c.display->FrameDue();
-}
-
 void Finish(Console& c) {
   if (c.display != nullptr) c.display->Finish(c.screen);
 }

@@ -81,7 +81,10 @@ bool KeyWaiting(Console& c);
 // call it once per record.
 void Refresh(Console& c);
 // True when Refresh now would show a picture; false without a display.
-bool FrameDue(const Console& c);
+// Inline: the walking modes ask once per record.
+inline bool FrameDue(const Console& c) {
+  return c.display != nullptr && c.display->FrameDue();
+}
 // Shows the final picture; called once at the end of the program.
 void Finish(Console& c);
 

@@ -51,13 +51,9 @@ struct Night {
   RecordStep Record(int64_t index, const UserRecord& record) {
     const long user_number = static_cast<long>(index) + 1;
     const int16_t level = SecurityLevel(record);
-    shows.UserNumber(c, user_number);
-    shows.UserLevel(c, level);
-    shows.UserName(c, record);
+    shows.User(c, user_number, record, level != from_level);
     RecordStep step = RecordStep::kNext;
-    if (level != from_level) {
-      shows.Skipping(c, level);
-    } else if (Lapsed(record)) {
+    if (level == from_level && Lapsed(record)) {
       step = Lower(index);
     }
     // The shows only noted their cells; they go in when a picture is due.

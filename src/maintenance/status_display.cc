@@ -12,23 +12,24 @@
 namespace kelvor {
 namespace {
 
-using status_field::kLevelColumn;
-using status_field::kLevelRow;
-using status_field::kNameColumn;
-using status_field::kNameRow;
-using status_field::kNumberColumn;
-using status_field::kNumberRow;
-using status_field::kPaddedWidth;
-using status_field::kSkipBlanks;
-using status_field::kStatusColumn;
-using status_field::kStatusRow;
+constexpr int kNumberColumn = 30;
+constexpr int kNumberRow = 10;
+constexpr int kLevelColumn = 33;
+constexpr int kLevelRow = 11;
+constexpr int kNameColumn = 28;
+constexpr int kNameRow = 12;
+constexpr int kStatusColumn = 25;
+constexpr int kStatusRow = 17;
+// The name and "Security Lowered" are padded to this many cells.
+constexpr int kPaddedWidth = 40;
+// The skipping status is written over this many blanks.
+constexpr int kSkipBlanks = 42;
 
 // The name field's least width.
 constexpr size_t kNameWidth = kPaddedWidth;
 constexpr char kLowered[] = "Security Lowered";
 constexpr char kSkipping[] = "Skipping Security Level ";
 constexpr size_t kSkippingLength = sizeof kSkipping - 1;
-static_assert(kSkippingLength == status_field::kSkippingTextCells);
 
 // The magnitude of `value`, safe for the most negative one too.
 unsigned long Magnitude(long value) {
@@ -84,22 +85,31 @@ uint64_t Below(size_t n) {
   return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 }
 
-// A bit for each of the 64 bytes at `p` that is 13 or less: a zero byte
-// ending a text, or one the console may not simply draw.
+// A bit for each of the 16 * kChunks bytes at `p` that is 13 or less: a
+// zero byte ending a text, or one the console may not simply draw.
+template <int kChunks>
 uint64_t LowBytes(const uint8_t* p) {
+  static_assert(1 <= kChunks && kChunks <= 4);
   uint64_t low = 0;
 #if defined(__SSE2__)
   const __m128i thirteen = _mm_set1_epi8(13);
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < kChunks; ++k) {
     const __m128i b =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(b, thirteen), b);
     low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
   }
 #else
-  for (int i = 0; i < 64; ++i) low |= uint64_t{p[i] <= 13} << i;
+  for (int i = 0; i < 16 * kChunks; ++i) low |= uint64_t{p[i] <= 13} << i;
 #endif
   return low;
+}
+
+// The name's length byte; it is signed, 128-255 being a negative length:
+// no name.
+size_t DeclaredLength(const UserRecord& record) {
+  const int8_t declared = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+  return declared > 0 ? static_cast<size_t>(declared) : 0;
 }
 
 // The name text's length (as NameTextLength gives it) and whether the
@@ -110,16 +120,12 @@ struct NameScan {
 };
 
 NameScan ScanName(const UserRecord& record) {
-  static_assert(kNameOffset + 128 <= kUserRecordSize);
-  static_assert(kMaxNameLength < 128);
   const uint8_t* name = &record.bytes[kNameOffset];
-  // The length byte is signed: 128-255 are a negative length, no name.
-  const int8_t declared = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-  const size_t limit = declared > 0 ? static_cast<size_t>(declared) : 0;
-  // Nearly every name holds no byte of 13 or less, found in a fixed number
-  // of steps whatever its length; its text is then all its bytes.
-  uint64_t low = LowBytes(name) & Below(limit);
-  if (limit > 64) low |= LowBytes(name + 64) & Below(limit - 64);
+  const size_t limit = DeclaredLength(record);
+  // Most names hold no byte of 13 or less, found in a fixed number of steps
+  // whatever their length; their text is then all their bytes.
+  uint64_t low = LowBytes<4>(name) & Below(limit);
+  if (limit > 64) low |= LowBytes<4>(name + 64) & Below(limit - 64);
   if (low == 0) return {limit, true};
   // A zero byte ends the text early; 7, 8, 10 and 13 move the cursor or
   // sound the bell.
@@ -197,9 +203,13 @@ void ShowFinish(Console& c) {
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
 }
 
-void RecordShows::ColoursChanged(Console& c) {
-  Flush(c);
-  attr_ = c.screen.Attribute();
+uint64_t RecordShows::Begin(Console& c) {
+  const uint8_t attr = c.screen.Attribute();
+  if (attr != attr_) {
+    Flush(c);
+    attr_ = attr;
+  }
+  return ++order_;
 }
 
 void RecordShows::NumberLength(long user_number) {
@@ -216,7 +226,49 @@ void RecordShows::NumberLength(long user_number) {
   number_high_ = low > LONG_MAX / 10 ? LONG_MAX : low * 10 - 1;
 }
 
-void RecordShows::UserName(Console& c, const UserRecord& record) {
+void RecordShows::User(Console& c, long user_number, const UserRecord& record,
+                       bool skipping) {
+  // Nothing else is written between these shows: they share one order,
+  // and only where the last leaves the cursor counts.
+  const uint64_t order = Begin(c);
+  if (user_number < number_low_ || user_number > number_high_) {
+    NumberLength(user_number);
+  }
+  number_.Note(number_length_, order) = user_number;
+  const int16_t level = SecurityLevel(record);
+  const int level_length = DecimalLength(level);
+  level_.Note(level_length, order) = level;
+
+  // Nearly every name fits the field and holds no byte of 13 or less: its
+  // text is then all its bytes, looked at and noted in three chunks of 16.
+  static_assert(kNameOffset + kMaxNameLength + 1 <= kUserRecordSize);
+  static_assert(kMaxNameLength < 128);
+  constexpr size_t kChunks = 3;
+  static_assert(kNameWidth <= 16 * kChunks);
+  static_assert(kNameColumn + kPaddedWidth <= kColumns);
+  const uint8_t* name = &record.bytes[kNameOffset];
+  const size_t declared = DeclaredLength(record);
+  if (declared <= kNameWidth &&
+      (LowBytes<kChunks>(name) & Below(declared)) == 0) {
+    NameBytes& slot = name_.Note(kPaddedWidth, order);
+    std::memcpy(slot.bytes, name, 16 * kChunks);
+    slot.length = static_cast<uint8_t>(declared);
+    c.screen.column = kNameColumn + kPaddedWidth;
+    c.screen.row = kNameRow;
+  } else {
+    OtherName(c, record, order);
+  }
+
+  if (skipping) {
+    status_.Note(kSkipBlanks, order) = level;
+    c.screen.column =
+        kStatusColumn + static_cast<int>(kSkippingLength) + level_length;
+    c.screen.row = kStatusRow;
+  }
+}
+
+void RecordShows::OtherName(Console& c, const UserRecord& record,
+                            uint64_t order) {
   const NameScan scan = ScanName(record);
   const size_t n = scan.length;
   if (!scan.drawn_as_is) {
@@ -226,17 +278,10 @@ void RecordShows::UserName(Console& c, const UserRecord& record) {
     ShowUserName(c, text);
     return;
   }
-  Begin(c);
   const size_t cells = n < kNameWidth ? kNameWidth : n;
-  NameBytes& slot = name_.Note(static_cast<int>(cells));
-  // Whole slots copied in one go: the bytes past the name are not shown.
-  static_assert(kNameOffset + sizeof slot.bytes <= kUserRecordSize);
-  const uint8_t* name = &record.bytes[kNameOffset];
-  if (n <= kNameWidth) {
-    std::memcpy(slot.bytes, name, kNameWidth);
-  } else {
-    std::memcpy(slot.bytes, name, sizeof slot.bytes);
-  }
+  NameBytes& slot = name_.Note(static_cast<int>(cells), order);
+  // The bytes past the name are copied too but not shown.
+  std::memcpy(slot.bytes, &record.bytes[kNameOffset], sizeof slot.bytes);
   slot.length = static_cast<uint8_t>(n);
   // The cells lie row after row, so a name past column 80 goes on at
   // column 1 of the next row, as the byte rules wrap it; the longest ends
@@ -245,6 +290,15 @@ void RecordShows::UserName(Console& c, const UserRecord& record) {
                      static_cast<size_t>(kNameColumn - 1) + cells;
   c.screen.column = static_cast<int>(end % kColumns) + 1;
   c.screen.row = static_cast<int>(end / kColumns) + 1;
+}
+
+void RecordShows::Lowered(Console& c) {
+  static_assert(decltype(status_)::kShortestWrite == kPaddedWidth);
+  static_assert(decltype(status_)::kLongestWrite == kSkipBlanks);
+  static_assert(decltype(name_)::kShortestWrite == kPaddedWidth);
+  status_.Note(kPaddedWidth, Begin(c));
+  c.screen.column = kStatusColumn + kPaddedWidth;
+  c.screen.row = kStatusRow;
 }
 
 void RecordShows::Flush(Console& c) {
@@ -270,7 +324,7 @@ void RecordShows::Flush(Console& c) {
                       std::memcpy(out, kLowered, sizeof kLowered - 1);
                     } else {
                       std::memcpy(out, kSkipping, kSkippingLength);
-                      PutDecimal(level, LevelLength(level),
+                      PutDecimal(level, DecimalLength(level),
                                  out + kSkippingLength);
                     }
                   });

@@ -13,24 +13,6 @@
 
 namespace kelvor {
 
-// Where the values shown for every user stand (column, row).
-namespace status_field {
-constexpr int kNumberColumn = 30;
-constexpr int kNumberRow = 10;
-constexpr int kLevelColumn = 33;
-constexpr int kLevelRow = 11;
-constexpr int kNameColumn = 28;
-constexpr int kNameRow = 12;
-constexpr int kStatusColumn = 25;
-constexpr int kStatusRow = 17;
-// The name and "Security Lowered" are padded to this many cells.
-constexpr int kPaddedWidth = 40;
-// The skipping status is written over this many blanks.
-constexpr int kSkipBlanks = 42;
-// "Skipping Security Level " in front of the level.
-constexpr int kSkippingTextCells = 24;
-}  // namespace status_field
-
 // Hides the cursor, paints the status screen and ends the line.
 void PaintStatusScreen(Console& c);
 
@@ -65,11 +47,14 @@ template <typename Text, int kShortest, int kLongest>
 class FieldWrites {
  public:
   static_assert(1 <= kShortest && kShortest <= kLongest);
+  static constexpr int kShortestWrite = kShortest;
+  static constexpr int kLongestWrite = kLongest;
 
-  // Notes a write of `length` cells; its text goes into the slot returned.
-  Text& Note(int length) {
+  // Notes a write of `length` cells made as the `order`-th (orders grow
+  // from 1 and never repeat); its text goes into the slot returned.
+  Text& Note(int length, uint64_t order) {
     Slot& slot = slots_[length - kShortest];
-    slot.order = ++order_;
+    slot.order = order;
     if (length > longest_) longest_ = length;
     return slot.text;
   }
@@ -101,61 +86,27 @@ class FieldWrites {
     Text text{};
   };
   Slot slots_[kLongest - kShortest + 1];
-  uint64_t order_ = 0;  // of the newest write
-  int longest_ = 0;     // the longest write since the last put, 0 for none
+  int longest_ = 0;  // the longest write since the last put, 0 for none
 };
-
-// The cells "%d" of a level takes, counted without dividing.
-inline int LevelLength(int16_t level) {
-  const int m = level < 0 ? -level : level;
-  return 1 + (m > 9) + (m > 99) + (m > 999) + (m > 9999) + (level < 0);
-}
 
 // The shows made for every user, leaving the same cells and cursor as the
 // ones above. A night of a million users must not be spent formatting and
-// putting in cells that nobody sees: each show moves the cursor at once but
-// only notes its text, and Flush puts in the cells all the shows since the
+// putting in cells that nobody sees: the shows move the cursor at once but
+// only note their text, and Flush puts in the cells all the shows since the
 // last Flush leave. Call Flush before anything else writes on the fields or
 // a picture is shown (see FrameDue), and after the last record.
 //
 // A name holding a byte the console does not simply draw (bell, backspace,
 // line feed, carriage return) may go anywhere on the screen, even scroll
 // it: it is written through the console's byte rules, after a Flush.
-//
-// The small shows are inline: they are made for every user.
 class RecordShows {
  public:
-  void UserNumber(Console& c, long user_number) {
-    Begin(c);
-    if (user_number < number_low_ || user_number > number_high_) {
-      NumberLength(user_number);
-    }
-    number_.Note(number_length_) = user_number;
-    MovedTo(c, status_field::kNumberColumn + number_length_,
-            status_field::kNumberRow);
-  }
-  void UserLevel(Console& c, int16_t level) {
-    Begin(c);
-    const int length = LevelLength(level);
-    level_.Note(length) = level;
-    MovedTo(c, status_field::kLevelColumn + length, status_field::kLevelRow);
-  }
-  // The record's name text (NameText), taken from the record in place.
-  void UserName(Console& c, const UserRecord& record);
-  void Skipping(Console& c, int16_t level) {
-    Begin(c);
-    status_.Note(status_field::kSkipBlanks) = level;
-    MovedTo(c,
-            status_field::kStatusColumn + status_field::kSkippingTextCells +
-                LevelLength(level),
-            status_field::kStatusRow);
-  }
-  void Lowered(Console& c) {
-    Begin(c);
-    status_.Note(status_field::kPaddedWidth);
-    MovedTo(c, status_field::kStatusColumn + status_field::kPaddedWidth,
-            status_field::kStatusRow);
-  }
+  // The user number, the record's level and name (NameText, taken from the
+  // record in place) and, when `skipping`, the skipping status with the
+  // level, in that order.
+  void User(Console& c, long user_number, const UserRecord& record,
+            bool skipping);
+  void Lowered(Console& c);
   void Flush(Console& c);
 
  private:
@@ -165,32 +116,28 @@ class RecordShows {
     uint8_t length;
   };
 
-  // All pending cells share one attribute: a change of colours puts in
-  // what is pending first.
-  void Begin(Console& c) {
-    if (c.screen.Attribute() != attr_) ColoursChanged(c);
-  }
-  void ColoursChanged(Console& c);
-  static void MovedTo(Console& c, int column, int row) {
-    c.screen.column = column;
-    c.screen.row = row;
-  }
+  // The order of the shows about to be noted. All pending cells share one
+  // attribute: a change of colours puts in what is pending first.
+  uint64_t Begin(Console& c);
+  // The name when it is not one that fits the field and holds no byte of
+  // 13 or less: noted, or written through the byte rules after a Flush.
+  void OtherName(Console& c, const UserRecord& record, uint64_t order);
   // Sets number_length_ for `user_number` and the run of numbers of that
   // length around it: one user number follows another, so the length of
   // the next is nearly always known.
   void NumberLength(long user_number);
 
+  uint64_t order_ = 0;
   uint8_t attr_ = 0;
   long number_low_ = 1;   // number_length_ is right from here ...
   long number_high_ = 0;  // ... to here
   int number_length_ = 1;
   // "%ld" at (30, 10), "%d" at (33, 11), "%-40s" at (28, 12), and at
-  // (25, 17) the lowered status or the skipping one.
+  // (25, 17) the lowered status (40 cells) or the skipping one (42).
   FieldWrites<long, 1, 20> number_;
   FieldWrites<int16_t, 1, 6> level_;
-  FieldWrites<NameBytes, status_field::kPaddedWidth, kMaxNameLength> name_;
-  FieldWrites<int16_t, status_field::kPaddedWidth, status_field::kSkipBlanks>
-      status_;
+  FieldWrites<NameBytes, 40, kMaxNameLength> name_;
+  FieldWrites<int16_t, 40, 42> status_;
 };
 
 }  // namespace kelvor

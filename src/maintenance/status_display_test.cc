@@ -118,18 +118,11 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
     }
     ReferenceShows(slow.console, number, r);
     ReferenceStatus(slow.console, status, level);
-    // Flushes also come between the shows of one user.
-    const auto now_and_then = [&] {
-      if (rng() % 20 == 0) shows.Flush(fast.console);
-    };
-    shows.UserNumber(fast.console, number);
-    now_and_then();
-    shows.UserLevel(fast.console, level);
-    now_and_then();
-    shows.UserName(fast.console, r);
-    now_and_then();
-    if (status == Status::kSkipping) shows.Skipping(fast.console, level);
-    if (status == Status::kLowered) shows.Lowered(fast.console);
+    shows.User(fast.console, number, r, status == Status::kSkipping);
+    if (status == Status::kLowered) {
+      if (rng() % 10 == 0) shows.Flush(fast.console);
+      shows.Lowered(fast.console);
+    }
     ASSERT_EQ(fast.console.screen.column, slow.console.screen.column)
         << "after user " << user;
     ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
@@ -159,29 +152,25 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   FakeConsole fc;
   Console& c = fc.console;
   Paint(c);
+  ShowStatusText(c, "Error Writing User Record! And More Text Here");
   RecordShows shows;
-  shows.UserLevel(c, 100);
-  shows.UserLevel(c, 20);
+  // A level of 20 after one of 100 leaves 200; the name is padded to 40
+  // and a longer one runs over the frame; the skipping status clears 42
+  // cells.
+  const std::string long_name(45, 'N');
+  shows.User(c, 1, MakeUser(long_name, 100, 0), true);
+  shows.User(c, 2, MakeUser("AL", 20, 0), true);
   shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 11, 33, 3), "200");
-  // The name is padded to 40 and a longer one runs over the frame.
-  const std::string long_name(45, 'N');
-  shows.UserName(c, MakeUser(long_name, 0, 0));
-  shows.Flush(c);
-  EXPECT_EQ(RowText(c.screen, 12, 28, 45), long_name);
-  EXPECT_EQ(c.screen.At(68, 12).ch, 'N');
-  shows.UserName(c, MakeUser("AL", 0, 0));
-  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 12, 28, 45),
             "AL" + std::string(38, ' ') + "NNNNN");
+  EXPECT_EQ(c.screen.At(68, 12).ch, 'N');
   EXPECT_TRUE(RunHasAttr(c.screen, 12, 28, 40, 0x1E));
-  // The skipping status clears 42 cells; "Security Lowered" pads to 40.
-  ShowStatusText(c, "Error Writing User Record! And More Text Here");
-  shows.Skipping(c, 20);
-  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Skipping Security Level 20" + std::string(16, ' ') + "ere");
-  ShowStatusLowered(c);
+  // "Security Lowered" pads to 40 only.
+  shows.Lowered(c);
+  shows.Flush(c);
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Security Lowered" + std::string(24, ' ') + "  ere");
 }
