@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "console/fd_output.h"
 #include "console/host_signals.h"
@@ -59,9 +60,13 @@ void TerminalDisplay::UpdateSignalRestore() {
   // such sequence so that the restoring ones are read as such. Ending or
   // stopping on a signal leaves the shell's prompt below the picture rather
   // than in the middle of it.
-  std::string bytes = "\x18" + RestoreBytes(caps_);
+  std::string bytes = "\x18";
+  bytes += RestoreBytes(caps_);
   if (have_last_) {
-    bytes += "\x1b[" + std::to_string(std::min(size_.rows, kRows)) + ";1H\n";
+    char below[24];
+    std::snprintf(below, sizeof below, "\x1b[%d;1H\n",
+                  std::min(size_.rows, kRows));
+    bytes += below;
   }
   SetSignalRestoreOutput(out_fd_, bytes.data(), bytes.size());
 }
