@@ -1,5 +1,7 @@
 #include "maintenance/status_display.h"
 
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -42,28 +44,16 @@ unsigned long Magnitude(long value) {
 // decides. (The powers of ten from 10 on are even, so m | 1 has the digits
 // of m.)
 int DecimalLength(long value) {
-  static constexpr unsigned long kPowersOfTen[] = {1UL,
-                                                   10UL,
-                                                   100UL,
-                                                   1000UL,
-                                                   10000UL,
-                                                   100000UL,
-                                                   1000000UL,
-                                                   10000000UL,
-                                                   100000000UL,
-                                                   1000000000UL,
-                                                   10000000000UL,
-                                                   100000000000UL,
-                                                   1000000000000UL,
-                                                   10000000000000UL,
-                                                   100000000000000UL,
-                                                   1000000000000000UL,
-                                                   10000000000000000UL,
-                                                   100000000000000000UL,
-                                                   1000000000000000000UL,
-                                                   10000000000000000000UL};
+  static_assert(sizeof value == 8);
+  static constexpr auto kPowersOfTen = [] {
+    // Up to the largest below 2^64.
+    std::array<unsigned long, 20> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
   const unsigned long m = Magnitude(value) | 1;
-  const int bits = 64 - __builtin_clzl(m);
+  const int bits = std::bit_width(m);
   const int guess = bits * 1233 >> 12;  // 1233 / 4096 is about log10(2)
   const int digits = guess + (m >= kPowersOfTen[guess] ? 1 : 0);
   return digits + (value < 0 ? 1 : 0);
