@@ -55,18 +55,18 @@ class FieldWrites {
   Text& Note(int length, uint64_t order) {
     Slot& slot = slots_[length - kShortest];
     slot.order = order;
-    if (length > longest_) longest_ = length;
     return slot.text;
   }
 
   // Puts the cells the noted writes leave into `field` (the field's first
   // cell and those after it) in attribute `attr`, then forgets the writes.
-  // `bytes(text, length, out)` makes the `length` bytes of a write.
+  // `bytes(text, length, out)` makes the `length` bytes of a write. Every
+  // length is looked at: this is done seldom, the noting very often.
   template <typename Bytes>
   void PutInto(Cell* field, uint8_t attr, Bytes&& bytes) {
     uint8_t newest_bytes[kLongest];
     uint64_t newest = 0;  // the newest write reaching the cell, 0 for none
-    for (int k = longest_ - 1; k >= 0; --k) {
+    for (int k = kLongest - 1; k >= 0; --k) {
       if (k + 1 >= kShortest) {
         Slot& slot = slots_[k + 1 - kShortest];
         if (slot.order > newest) {
@@ -77,7 +77,6 @@ class FieldWrites {
       }
       if (newest != 0) field[k] = Cell{newest_bytes[k], attr};
     }
-    longest_ = 0;
   }
 
  private:
@@ -86,7 +85,6 @@ class FieldWrites {
     Text text{};
   };
   Slot slots_[kLongest - kShortest + 1];
-  int longest_ = 0;  // the longest write since the last put, 0 for none
 };
 
 // The shows made for every user, leaving the same cells and cursor as the
