@@ -60,6 +60,19 @@ trailer_count() {
   grep -a -o -- '--- [0-9]* User(s) Changed' "$1" | tail -n 1 | cut -d' ' -f2
 }
 
+# Waits (up to 1 s) until PID catches SIGTERM: a signal sent before the
+# program has set up its handlers would end it the default way, which tests
+# the shell's timing, not the program.
+wait_handlers() {
+  local pid=$1 mask
+  for _ in $(seq 200); do
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 0
+    [ -z "$mask" ] && return 0
+    (( (16#$mask >> 14) & 1 )) && return 0
+    sleep 0.005
+  done
+}
+
 # One run stopped by SIG after a random share of the complete run's time.
 # Retried with a shorter delay when the run was over before the signal.
 stop_run() {
@@ -70,6 +83,7 @@ stop_run() {
     delay=$(((run_ns / 10 + RANDOM % (run_ns / 2 / 1000000 + 1) * 1000000) / try))
     "$kelvor" 20 10 0 >stopped.screen &
     local pid=$!
+    wait_handlers "$pid"
     sleep "$(secs "$delay")"
     kill -"$sig" "$pid"
     wait "$pid"
@@ -129,6 +143,7 @@ if command -v faketime >/dev/null; then
     utility >stopped_u.screen &
     runner=$!
     for _ in $(seq 200); do [ -s pid ] && break; sleep 0.01; done
+    wait_handlers "$(cat pid)"
     sleep "$(secs $((u_ns / 3 / try)))"
     kill -TERM "$(cat pid)"
     wait "$runner"
@@ -160,6 +175,7 @@ stopped_at_key() {
   cp "$file" before
   "$kelvor" "$mode" <keys >key.screen &
   local pid=$!
+  wait_handlers "$pid"
   sleep 0.3
   kill -"$sig" "$pid"
   local rc=0
