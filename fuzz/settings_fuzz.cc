@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvor::MemEnv env;
-  env.SetFile("KELVOR.DAT", std::string(reinterpret_cast<const char*>(data), size));
+  env.SetFile("KELVOR.DAT",
+              std::string(reinterpret_cast<const char*>(data), size));
   kelvor::SettingsRecord s;
   kelvor::LoadSettings(env, &s);
   if (kelvor::LogPathText(s).size() > kelvor::kLogPathSize) std::abort();

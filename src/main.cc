@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   // A closed standard stream would be taken by the next file opened (the
   // keyboard would then wait on the wrong descriptor): hold its place.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (fcntl(fd, F_GETFD) < 0)
+      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
   // The terminal display draws UTF-8 glyphs only where the locale says so.
   std::setlocale(LC_ALL, "");

@@ -23,10 +23,10 @@ TEST(ScreenTest, ControlBytesMoveTheCursorWithoutDrawing) {
     int start_col, start_row;
     int col, row;
   } cases[] = {
-      {"\n", 5, 3, 5, 4},    // down a row, same column
-      {"\r", 5, 3, 1, 3},    // column 1
-      {"\b", 5, 3, 4, 3},    // one left
-      {"\b", 1, 3, 1, 3},    // never past column 1
+      {"\n", 5, 3, 5, 4},  // down a row, same column
+      {"\r", 5, 3, 1, 3},  // column 1
+      {"\b", 5, 3, 4, 3},  // one left
+      {"\b", 1, 3, 1, 3},  // never past column 1
       {"\b\b\b", 2, 3, 1, 3},
       {"\n\r", 7, 25, 1, 25},  // a line end on the last row scrolls
       {"\a", 9, 9, 9, 9},      // the bell moves nothing

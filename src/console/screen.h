@@ -31,8 +31,8 @@ using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 
 struct Screen {
   std::array<Cell, kCells> cells{};
-  int column = 1;  // 1..80
-  int row = 1;     // 1..25
+  int column = 1;          // 1..80
+  int row = 1;             // 1..25
   uint8_t foreground = 7;  // 0..15
   uint8_t background = 0;  // 0..7
   bool cursor_visible = true;

@@ -16,7 +16,8 @@ int16_t ConvertNumber(const char* text) {
   // Arithmetic modulo 2^16 gives the low 16 bits of the whole value.
   uint16_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
+    value =
+        static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
   }
   if (negative) value = static_cast<uint16_t>(0u - value);
   return static_cast<int16_t>(value);

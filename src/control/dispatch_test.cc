@@ -29,8 +29,8 @@ int FakeReset(Program&) {
   return 8;
 }
 int FakeRun(Program& p, int16_t from, int16_t to, int16_t days) {
-  seen = Seen{"run", from, to, days, p.today_text,
-              p.console->direct_screen_writes};
+  seen = Seen{"run", from,         to,
+              days,  p.today_text, p.console->direct_screen_writes};
   return 9;
 }
 
@@ -45,8 +45,8 @@ class DispatchTest : public ::testing::Test {
     return RunProgram(p, args, Modes{FakeMenu, FakeReset, FakeRun});
   }
   bool ShowedUsage() const {
-    return seen.mode.empty() &&
-           RowText(fake_->console.screen, 5, 1, 24) == "\xBA  Invaild Command Line:";
+    return seen.mode.empty() && RowText(fake_->console.screen, 5, 1, 24) ==
+                                    "\xBA  Invaild Command Line:";
   }
 
   TempDir dir_;

@@ -25,8 +25,8 @@ class PosixFile : public File {
     size_t done = 0;
     char* p = static_cast<char*>(buf);
     while (done < n) {
-      const ssize_t r = ::pread(fd_, p + done, n - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t r =
+          ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
@@ -43,8 +43,8 @@ class PosixFile : public File {
     size_t done = 0;
     const char* p = static_cast<const char*>(buf);
     while (done < n) {
-      const ssize_t r = ::pwrite(fd_, p + done, n - done,
-                                 static_cast<off_t>(offset + done));
+      const ssize_t r =
+          ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         return IoStatus::Error(errno);

@@ -55,7 +55,8 @@ std::string MatchPart(const std::string& dir, const std::string& part) {
   if (d == nullptr) return part;
   std::string best;
   while (const dirent* e = readdir(d)) {
-    if (SameIgnoringCase(part, e->d_name) && (best.empty() || best > e->d_name)) {
+    if (SameIgnoringCase(part, e->d_name) &&
+        (best.empty() || best > e->d_name)) {
       best = e->d_name;
     }
   }
@@ -79,7 +80,8 @@ std::string ResolveDosName(const std::string& dos_name,
   const std::vector<std::string> parts = SplitParts(dos_name, from);
   if (parts.empty()) return dir;
   std::string path = dir;
-  for (const std::string& part : parts) path = Join(path, MatchPart(path, part));
+  for (const std::string& part : parts)
+    path = Join(path, MatchPart(path, part));
   return path;
 }
 

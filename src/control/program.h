@@ -15,7 +15,7 @@ namespace kelvor {
 struct Program {
   Env* env = nullptr;
   Console* console = nullptr;
-  ClockReading now;                  // Today and NowTime
+  ClockReading now;                   // Today and NowTime
   char today_text[kTodayTextSize]{};  // TodayText
   SettingsRecord settings;
   UserRecord record;

@@ -1,9 +1,8 @@
 #include "control/settings.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "control/testing/fault_env.h"
 #include "control/testing/temp_dir.h"
@@ -29,7 +28,7 @@ TEST(SettingsTest, FirstLoadCreatesTheDefaultsAndAnExistingFileIsNotRewritten) {
 
   std::string mine = DefaultBytes();
   mine[0] = 0;
-  mine[2] = 2;  // a flag stored as 2 is on and stays 2 in memory
+  mine[2] = 2;     // a flag stored as 2 is on and stays 2 in memory
   mine[40] = 'x';  // behind the path's zero byte: kept as it stands
   dir.Write("kelvor.dat", mine);
   ::unlink(dir.File("KELVOR.DAT").c_str());
@@ -123,7 +122,8 @@ TEST(SettingsTest, ASaveLeavesExactlyTheRecordWhateverTheFileHeld) {
   SetLogPath(&s, "C:\\LOGS\\K.LOG");
   const auto bytes = EncodeSettings(s);
   const std::string want(bytes.begin(), bytes.end());
-  for (size_t size : {size_t{0}, size_t{6}, size_t{56}, size_t{57}, size_t{1 << 20}}) {
+  for (size_t size :
+       {size_t{0}, size_t{6}, size_t{56}, size_t{57}, size_t{1 << 20}}) {
     dir.Write("KELVOR.DAT", std::string(size, '\x5A'));
     EXPECT_TRUE(SaveSettings(*env, s)) << size;
     EXPECT_EQ(dir.Read("KELVOR.DAT"), want) << size;

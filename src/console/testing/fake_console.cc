@@ -26,8 +26,7 @@ std::string RowText(const Screen& s, int row, int column, int width) {
   return out;
 }
 
-bool RunHasAttr(const Screen& s, int row, int column, int width,
-                uint8_t attr) {
+bool RunHasAttr(const Screen& s, int row, int column, int width, uint8_t attr) {
   for (int c = column; c < column + width; ++c) {
     if (s.At(c, row).attr != attr) return false;
   }

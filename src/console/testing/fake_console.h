@@ -64,8 +64,7 @@ struct FakeConsole {
 std::string RowText(const Screen& s, int row, int column = 1,
                     int width = kColumns);
 // The attribute of every cell of the run is `attr`.
-bool RunHasAttr(const Screen& s, int row, int column, int width,
-                uint8_t attr);
+bool RunHasAttr(const Screen& s, int row, int column, int width, uint8_t attr);
 
 }  // namespace kelvor
 

@@ -7,7 +7,8 @@ namespace {
 
 std::string Key(const std::string& dos_name) {
   std::string k;
-  for (unsigned char ch : dos_name) k.push_back(static_cast<char>(std::toupper(ch)));
+  for (unsigned char ch : dos_name)
+    k.push_back(static_cast<char>(std::toupper(ch)));
   return k;
 }
 

@@ -21,8 +21,7 @@ class FaultEnv : public Env {
 
   // The n-th call (from 1) of `op` on the file named `dos_name` (compared
   // ignoring letter case) fails with `error`. Several may be armed.
-  void FailNth(const std::string& dos_name, FileOp op, int n,
-               int error = EIO);
+  void FailNth(const std::string& dos_name, FileOp op, int n, int error = EIO);
   // Calls of `op` on `dos_name` so far.
   int Count(const std::string& dos_name, FileOp op) const;
 
