@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "console/decimal.h"
+
 namespace kelvor {
 namespace {
 
@@ -46,17 +48,9 @@ void WriteText(Console& c, const char* format, ...) {
 void WriteChar(Console& c, char ch) { WriteRaw(c, &ch, 1); }
 
 void WriteDecimal(Console& c, long value) {
-  char buf[24];
+  char buf[kMaxDecimalLength];
   char* end = buf + sizeof buf;
-  char* p = end;
-  // Work on the unsigned magnitude so that the most negative value is safe.
-  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
+  const char* p = FormatDecimal(value, end);
   WriteRaw(c, p, static_cast<size_t>(end - p));
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/decimal.h"
+
 namespace kelvor {
 namespace {
 
@@ -36,16 +38,9 @@ void ChangeLog::Put(const char* text, size_t n) { pending_.append(text, n); }
 void ChangeLog::Put(const char* text) { Put(text, std::strlen(text)); }
 
 void ChangeLog::PutDecimal(long value) {
-  char buf[24];
+  char buf[kMaxDecimalLength];
   char* end = buf + sizeof buf;
-  char* p = end;
-  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
+  const char* p = FormatDecimal(value, end);
   Put(p, static_cast<size_t>(end - p));
 }
 

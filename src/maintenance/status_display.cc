@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/decimal.h"
 #include "screens/status_screen.h"
 
 namespace kelvor {
@@ -61,13 +62,7 @@ int DecimalLength(long value) {
 
 // "%ld" of `value` as its `length` bytes (DecimalLength) at `out`.
 void PutDecimal(long value, int length, uint8_t* out) {
-  unsigned long m = Magnitude(value);
-  uint8_t* p = out + length;
-  do {
-    *--p = static_cast<uint8_t>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
-  if (value < 0) *--p = '-';
+  FormatDecimal(value, reinterpret_cast<char*>(out + length));
 }
 
 // The bytes below `n` of a run of 64 as bits.
