@@ -7,19 +7,9 @@
 set -euo pipefail
 kelvor=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux faketime; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-work=$(mktemp -d)
-socket="kelvor-run-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/lib/harness.sh"
+require_tools tmux faketime
+tmux_scratch run
 
 # The same fixture as the headless test.
 source "$here/lib/records.sh"

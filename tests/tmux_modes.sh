@@ -23,15 +23,8 @@ if [ ! -x "$gen" ]; then
   echo "skipped: gen_users is missing"
   exit 0
 fi
-utf8=""
-for l in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
-  if locale -a 2>/dev/null | grep -qix "$l"; then utf8=$l; break; fi
-done
-if [ -z "$utf8" ]; then
-  echo "skipped: no UTF-8 locale"
-  exit 0
-fi
-export LC_ALL=$utf8
+source "$(dirname "$0")/lib/harness.sh"
+use_utf8_locale
 work=$(mktemp -d)
 sock="kelvor-$$-modes"
 tmx() { tmux -L "$sock" -f /dev/null "$@"; }
@@ -59,7 +52,7 @@ start() {
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
   tmx new-session -d -x "$w" -y "$h" -s k -c "$work/d" \
-    "stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$utf8 \
+    "stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$LC_ALL \
      sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" \"\$@\"' '$kelvor'$args; \
      echo \$? >'$work/rc'; stty -g >'$work/after'; sleep 120"
   for _ in $(seq 100); do [ -s "$work/pid" ] && return; sleep 0.05; done
@@ -370,7 +363,7 @@ if command -v bash >/dev/null; then
   cp "$work/users.dat" "$work/d/SFUSERS.DAT"
   tmx kill-server 2>/dev/null
   rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
-  tmx new-session -d -x 80 -y 25 -s k -c "$work/d" "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$utf8 bash --norc --noprofile -i"
+  tmx new-session -d -x 80 -y 25 -s k -c "$work/d" "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL bash --norc --noprofile -i"
   sleep 0.3
   tmx send-keys -t k -l "stty -g >'$work/before'; (sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" 20 10 0' '$kelvor'; echo \$? >'$work/rc'; stty -g >'$work/after')"
   tmx send-keys -t k Enter

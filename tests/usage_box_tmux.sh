@@ -13,16 +13,8 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
 
-# The glyphs are UTF-8 only where the locale says so.
-UTF8_LOCALE=""
-for l in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
-  if locale -a 2>/dev/null | grep -qix "$l"; then UTF8_LOCALE=$l; break; fi
-done
-if [ -z "$UTF8_LOCALE" ]; then
-  echo "skipped: no UTF-8 locale"
-  exit 0
-fi
-export LC_ALL=$UTF8_LOCALE
+source "$(dirname "$0")/lib/harness.sh"
+use_utf8_locale
 
 DIR=$(mktemp -d)
 SOCKET="kelvor-usage-$$"

@@ -6,19 +6,9 @@
 set -euo pipefail
 kelvor=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in tmux faketime; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-work=$(mktemp -d)
-socket="kelvor-utility-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/lib/harness.sh"
+require_tools tmux faketime
+tmux_scratch utility
 source "$here/lib/records.sh"
 (cd "$work" && source "$here/lib/utility_fixture.sh")
 
