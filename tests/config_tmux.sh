@@ -86,7 +86,10 @@ fi
 # nothing saved, and the terminal's echo and line editing are back.
 cp "$scratch/KELVOR.DAT" "$scratch/before"
 rm -f "$scratch/rc"
-tmx kill-session -t kelvor
+# A server of its own: the first one exits with its last session, and a new
+# session started while it shuts down fails.
+tmx kill-server 2>/dev/null
+sock=kelvor-config-$$-stop
 tmx new-session -d -s kelvor -x 80 -y 25 -c "$scratch" \
   "LANG=C.UTF-8 '$kelvor' CONFIG; echo \$? >'$scratch/rc'; stty -a >'$scratch/stty'; sleep 60"
 wait_for "<1> Use Direct Screen Writes.........................: Yes"

@@ -26,8 +26,17 @@ fi
 source "$(dirname "$0")/lib/harness.sh"
 use_utf8_locale
 work=$(mktemp -d)
-sock="kelvor-$$-modes"
+# Each scene gets a server of its own: a new session on a server that is
+# still shutting down after kill-server fails with "server exited
+# unexpectedly".
+servers=0
+sock="kelvor-$$-modes-0"
 tmx() { tmux -L "$sock" -f /dev/null "$@"; }
+new_server() {
+  tmx kill-server 2>/dev/null
+  servers=$((servers + 1))
+  sock="kelvor-$$-modes-$servers"
+}
 cleanup() {
   [ -s "$work/pid" ] && kill -CONT "$(cat "$work/pid")" 2>/dev/null
   tmx kill-server 2>/dev/null
@@ -47,7 +56,7 @@ fail() {
 start() {
   local w=$1 h=$2
   shift 2
-  tmx kill-server 2>/dev/null
+  new_server
   rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
@@ -361,7 +370,7 @@ fi
 scene="Ctrl+Z mid-run"
 if command -v bash >/dev/null; then
   cp "$work/users.dat" "$work/d/SFUSERS.DAT"
-  tmx kill-server 2>/dev/null
+  new_server
   rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
   tmx new-session -d -x 80 -y 25 -s k -c "$work/d" "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL bash --norc --noprofile -i"
   sleep 0.3
