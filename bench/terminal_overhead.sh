@@ -27,6 +27,8 @@ for round in $(seq 1 "$ROUNDS"); do
 
   cp orig.dat SFUSERS.DAT
   rm -f done
+  # A server per round: a new session on one still shutting down fails.
+  SOCKET="kelvor-bench-$$-$round"
   tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
     "cd '$DIR'; s=\$(date +%s.%N); '$BUILD/kelvor' 20 10 0; e=\$(date +%s.%N); echo \"\$e - \$s\" | bc > done; sleep 60"
   while [ ! -s done ]; do sleep 0.05; done
