@@ -40,34 +40,15 @@ class PosixFile : public File {
   }
 
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    size_t done = 0;
-    const char* p = static_cast<const char*>(buf);
-    while (done < n) {
-      const ssize_t r =
-          ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return IoStatus::Error(errno);
-      }
-      if (r == 0) return IoStatus::Error(EIO);
-      done += static_cast<size_t>(r);
-    }
-    return IoStatus::Ok();
+    return WriteAll(buf, n, [&](const char* p, size_t left, size_t done) {
+      return ::pwrite(fd_, p, left, static_cast<off_t>(offset + done));
+    });
   }
 
   IoStatus Append(const void* buf, size_t n) override {
-    size_t done = 0;
-    const char* p = static_cast<const char*>(buf);
-    while (done < n) {
-      const ssize_t r = ::write(fd_, p + done, n - done);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return IoStatus::Error(errno);
-      }
-      if (r == 0) return IoStatus::Error(EIO);
-      done += static_cast<size_t>(r);
-    }
-    return IoStatus::Ok();
+    return WriteAll(buf, n, [&](const char* p, size_t left, size_t) {
+      return ::write(fd_, p, left);
+    });
   }
 
   IoStatus Size(uint64_t* size) override {
@@ -86,6 +67,25 @@ class PosixFile : public File {
   }
 
  private:
+  // Writes all n bytes through one write call at a time: a short write goes
+  // on where it stopped, a signal retries, a write of nothing is an error
+  // rather than a loop that never ends.
+  template <typename WriteCall>
+  static IoStatus WriteAll(const void* buf, size_t n, WriteCall write_call) {
+    size_t done = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (done < n) {
+      const ssize_t r = write_call(p + done, n - done, done);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return IoStatus::Error(errno);
+      }
+      if (r == 0) return IoStatus::Error(EIO);
+      done += static_cast<size_t>(r);
+    }
+    return IoStatus::Ok();
+  }
+
   int fd_;
 };
 
