@@ -23,13 +23,9 @@ cleanup() {
 trap cleanup EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:exitcode=99
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:halt_on_error=1:exitcode=99
-failures=0
+source "$(dirname "$0")/lib/harness.sh"
 runs=0
 
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # prand SEED COUNT: COUNT bytes of a fixed pseudo-random sequence, so that a
 # failure can be repeated.

@@ -9,11 +9,7 @@ export LC_ALL=C
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/harness.sh"
 
 printf '\x01\x00\x00\x00\x01\x00KELVOR.LOG' >"$scratch/settings"
 head -c 40 /dev/zero >>"$scratch/settings"

@@ -6,12 +6,8 @@ set -uo pipefail
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
+source "$(dirname "$0")/lib/harness.sh"
 
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # settings_bytes REPLACE DIRECT LOG PATH > file: a 56-byte record with the
 # path's bytes behind it zero.

@@ -21,13 +21,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 "$cc" -O2 -o states "$here/lib/record_states.c" || { echo "skipped: no C compiler"; exit 0; }
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ns() { date +%s%N; }
-secs() { awk -v n="$1" 'BEGIN { printf "%.4f", n / 1e9 }'; }
+source "$here/lib/harness.sh"
 
 # A fifth of the users due, so that the walk writes often; stamps cleared,
 # so that runs at different times leave the same bytes.

@@ -29,13 +29,7 @@ trap cleanup EXIT
 cd "$work" || exit 1
 "$cc" -O2 -o states "$here/lib/record_states.c" || { echo "skipped: no C compiler"; exit 0; }
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-now_ns() { date +%s%N; }
-secs() { awk -v n="$1" 'BEGIN { printf "%.4f", n / 1e9 }'; }
+source "$here/lib/harness.sh"
 
 # A million users, a tenth of them at level 20 and due for "20 10 0", and a
 # trailing piece. Stamps are cleared, not restamped, so that runs made at

@@ -1,5 +1,17 @@
 # Sourced by the end-to-end scripts.
 
+# fail MESSAGE: reports one failed check; the script goes on and ends with
+# status 1 if $failures is not 0.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# now_ns: the wall clock in nanoseconds. secs NS: NS as seconds.
+now_ns() { date +%s%N; }
+secs() { awk -v n="$1" 'BEGIN { printf "%.4f", n / 1e9 }'; }
+
 # require_tools TOOL...: ends the script as skipped when a tool is missing.
 require_tools() {
   local tool
