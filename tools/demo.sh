@@ -9,7 +9,7 @@ demo="$here/demo"
 mkdir -p "$demo"
 cd "$demo"
 rm -f SFUSERS.DAT KELVOR.DAT KELVOR.LOG
-"$build/gen_users" SFUSERS.DAT 200000 1993
+"$build/gen_users" SFUSERS.DAT 200000 1993 --plain-names
 # Switches on, the change log in this folder ("KELVOR.LOG" and zero bytes).
 { printf '\001\000\001\000\001\000KELVOR.LOG'; head -c 40 /dev/zero; } > KELVOR.DAT
 status=0

@@ -1,6 +1,6 @@
 // gen_users: writes a sample "SFUSERS.DAT" for tests, benchmarks and demos.
 //
-//   gen_users OUT COUNT SEED [--level=N] [--fraction=F]
+//   gen_users OUT COUNT SEED [--level=N] [--fraction=F] [--plain-names]
 //
 // COUNT records of 315 bytes. A share F (default 0.1) of them hold security
 // level N (default 20) with a subscription stamp that is not in the future
@@ -8,7 +8,9 @@
 // months 13 to 15), so that "kelvor N N 0" lowers exactly those users. The
 // others hold other levels and every kind of stamp, far-future ones too.
 // Names come in every length, length bytes of 128 and more included; every
-// other byte is random. The same arguments always give the same file.
+// other byte is random. With --plain-names every user has a first and a last
+// name instead, as a real board's users do (for the demo, whose last screen
+// shows a name). The same arguments always give the same file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,14 +70,8 @@ uint16_t StampDate(Rng& rng, bool past_only) {
 const int16_t kOtherLevels[] = {0,  5,  10,  15,  20, 25,
                                 30, 50, 100, 255, -1, 32767};
 
-void MakeRecord(Rng& rng, int16_t level, double fraction, uint8_t* r) {
-  for (int i = 0; i < kelvor::kUserRecordSize; i += 8) {
-    const uint64_t v = rng.Next();
-    const int n =
-        kelvor::kUserRecordSize - i < 8 ? kelvor::kUserRecordSize - i : 8;
-    std::memcpy(r + i, &v, static_cast<size_t>(n));
-  }
-  // Mostly short names of letters; now and then any length and any bytes.
+// Mostly short names of letters; now and then any length and any bytes.
+void RandomName(Rng& rng, uint8_t* r) {
   int length;
   const int shape = rng.Below(100);
   if (shape < 88) {
@@ -93,6 +89,39 @@ void MakeRecord(Rng& rng, int16_t level, double fraction, uint8_t* r) {
       r[kelvor::kNameOffset + i] =
           static_cast<uint8_t>(kLetters[rng.Below(sizeof kLetters - 1)]);
     }
+  }
+}
+
+// Writes "First Last" as the record's name.
+void PlainName(Rng& rng, uint8_t* r) {
+  static const char* const kFirst[] = {
+      "Alan",  "Betty", "Carl",  "Dana",  "Eric", "Fran", "Glen", "Hazel",
+      "Ivan",  "Joan",  "Keith", "Laura", "Mike", "Nora", "Owen", "Paula",
+      "Quinn", "Rita",  "Steve", "Tina",  "Umar", "Vera", "Walt", "Yvonne"};
+  static const char* const kLast[] = {
+      "Archer", "Baxter",  "Cole",   "Dunmore", "Ellis",  "Farrow",
+      "Garner", "Hollis",  "Irving", "Jessop",  "Kemble", "Lowry",
+      "Marsh",  "Norcott", "Oakley", "Pryor",   "Quayle", "Rudd",
+      "Sutton", "Thorne",  "Upton",  "Vance",   "Whitby", "Yates"};
+  std::string name = kFirst[rng.Below(sizeof kFirst / sizeof kFirst[0])];
+  name += ' ';
+  name += kLast[rng.Below(sizeof kLast / sizeof kLast[0])];
+  r[kelvor::kNameLengthOffset] = static_cast<uint8_t>(name.size());
+  std::memcpy(r + kelvor::kNameOffset, name.data(), name.size());
+}
+
+void MakeRecord(Rng& rng, int16_t level, double fraction, bool plain_names,
+                uint8_t* r) {
+  for (int i = 0; i < kelvor::kUserRecordSize; i += 8) {
+    const uint64_t v = rng.Next();
+    const int n =
+        kelvor::kUserRecordSize - i < 8 ? kelvor::kUserRecordSize - i : 8;
+    std::memcpy(r + i, &v, static_cast<size_t>(n));
+  }
+  if (plain_names) {
+    PlainName(rng, r);
+  } else {
+    RandomName(rng, r);
   }
   const bool chosen = rng.Unit() < fraction;
   int16_t lvl = level;
@@ -115,7 +144,8 @@ void MakeRecord(Rng& rng, int16_t level, double fraction, uint8_t* r) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: gen_users OUT COUNT SEED [--level=N] [--fraction=F]\n");
+               "usage: gen_users OUT COUNT SEED [--level=N] [--fraction=F] "
+               "[--plain-names]\n");
   return 2;
 }
 
@@ -128,12 +158,15 @@ int main(int argc, char** argv) {
   Rng rng{std::strtoull(argv[3], nullptr, 10)};
   int16_t level = 20;
   double fraction = 0.1;
+  bool plain_names = false;
   for (int i = 4; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--level=", 0) == 0) {
       level = static_cast<int16_t>(std::atoi(arg.c_str() + 8));
     } else if (arg.rfind("--fraction=", 0) == 0) {
       fraction = std::atof(arg.c_str() + 11);
+    } else if (arg == "--plain-names") {
+      plain_names = true;
     } else {
       return Usage();
     }
@@ -150,7 +183,7 @@ int main(int argc, char** argv) {
   for (long long done = 0; done < count;) {
     const long long n = count - done < kBatch ? count - done : kBatch;
     for (long long i = 0; i < n; ++i) {
-      MakeRecord(rng, level, fraction,
+      MakeRecord(rng, level, fraction, plain_names,
                  buf.data() + static_cast<size_t>(i) * kelvor::kUserRecordSize);
     }
     const size_t bytes = static_cast<size_t>(n) * kelvor::kUserRecordSize;
