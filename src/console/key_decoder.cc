@@ -241,9 +241,9 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
     return;
   }
   // ESC [ 1 ; m X: Ctrl (m = 5) has codes of its own for four keys; every
-  // other modifier gives the unmodified key.
-  if (numbers[0] != 1 || count > 2) return;
-  if (count == 1 && function_key) return;
+  // other modifier gives the unmodified key. A lone parameter (ESC [ 1 A)
+  // is no key's form, so it is dropped like any other unknown sequence.
+  if (numbers[0] != 1 || count != 2) return;
   if (count == 2 && numbers[1] == 5) {
     const int ctrl = CtrlLetterKey(final_byte);
     if (ctrl != 0) {

@@ -108,6 +108,8 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
       {"\x1b[2 qx", {'x'}},    // intermediate byte
       {"\x1b[1;2;3Ax", {'x'}},
       {"\x1b[2Ax", {'x'}},
+      {"\x1b[1Ax", {'x'}},  // a lone parameter is no key's form
+      {"\x1b[1Hx", {'x'}},
       {"\x1b[Px", {'x'}},
       {"\x1b[~x", {'x'}},
       {"\x1bOxy", {'y'}},  // ESC O and one byte
