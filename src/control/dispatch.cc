@@ -1,8 +1,7 @@
 #include "control/dispatch.h"
 
-#include <strings.h>
-
 #include "control/arguments.h"
+#include "control/ascii.h"
 #include "control/usage_box.h"
 
 namespace kelvor {
@@ -20,8 +19,9 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   if (p.settings.direct_screen_writes != 0) c.direct_screen_writes = true;
 
   const char* first = args.empty() ? "" : args[0].c_str();
-  if (strcasecmp(first, "CONFIG") == 0) return modes.settings_menu(p);
-  if (strcasecmp(first, "UTILITY") == 0) return modes.subscription_reset(p);
+  if (SameIgnoringAsciiCase(first, "CONFIG")) return modes.settings_menu(p);
+  if (SameIgnoringAsciiCase(first, "UTILITY"))
+    return modes.subscription_reset(p);
   if (args.size() != 3) {
     ShowUsageBox(c);
     return kExitOk;

@@ -3,9 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "control/ascii.h"
 
 namespace kelvor {
 namespace {
@@ -27,17 +28,6 @@ std::vector<std::string> SplitParts(const std::string& path, size_t from) {
   return parts;
 }
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -55,7 +45,7 @@ std::string MatchPart(const std::string& dir, const std::string& part) {
   if (d == nullptr) return part;
   std::string best;
   while (const dirent* e = readdir(d)) {
-    if (SameIgnoringCase(part, e->d_name) &&
+    if (SameIgnoringAsciiCase(part, e->d_name) &&
         (best.empty() || best > e->d_name)) {
       best = e->d_name;
     }
@@ -72,7 +62,7 @@ std::string ResolveDosName(const std::string& dos_name,
   size_t from = 0;
   std::string dir = base_dir;
   if (dos_name.size() >= 2 && dos_name[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(dos_name[0]))) {
+      IsAsciiLetter(static_cast<unsigned char>(dos_name[0]))) {
     from = 2;
     dir = root_dir;
   }

@@ -1,6 +1,7 @@
 #include "menu/settings_menu.h"
 
 #include "console/line_input.h"
+#include "control/ascii.h"
 
 namespace kelvor {
 namespace {
@@ -19,10 +20,6 @@ const char* YesNo(uint16_t flag) { return flag != 0 ? "Yes" : "No"; }
 
 // A switch is stored as 0 or 1, whatever non-zero value it held.
 void Toggle(uint16_t* flag) { *flag = *flag != 0 ? 0 : 1; }
-
-int UpperCaseKey(int key) {
-  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
 
 // Item 4: takes a new path in a field behind the prompt. False when no key
 // will come.
@@ -44,7 +41,7 @@ bool EditLogPath(Console& c, SettingsRecord* s) {
 std::string UpperCasePath(const std::string& typed) {
   std::string path = typed;
   for (char& ch : path) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    ch = static_cast<char>(AsciiUpper(static_cast<unsigned char>(ch)));
   }
   return path;
 }
@@ -97,7 +94,7 @@ int SettingsMenu(Program& p) {
     // with nothing saved.
     const int key = ReadKey(c);
     if (key == kNoKey) return kExitFailure;
-    switch (UpperCaseKey(key)) {
+    switch (AsciiUpper(key)) {
       case kExtendedKey:
         // Keys without a character do nothing here; drop the scan code.
         if (ReadKey(c) == kNoKey) return kExitFailure;

@@ -2,13 +2,13 @@
 // run's time as subscription date, so that their subscriptions count from
 // today. Nothing but the two stamp words of those users changes; nothing is
 // logged.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "console/line_input.h"
 #include "control/arguments.h"
+#include "control/ascii.h"
 #include "control/program.h"
 #include "maintenance/progress_bar.h"
 #include "reset/center_line.h"
@@ -27,7 +27,7 @@ Answer AskYesNo(Console& c) {
   for (;;) {
     const int code = ReadKey(c);
     if (code == kNoKey) return Answer::kNoKey;
-    const int upper = std::toupper(code & 0xFF);
+    const int upper = AsciiUpper(code & 0xFF);
     if (upper == 'Y') return Answer::kYes;
     if (upper == 'N') return Answer::kNo;
   }
