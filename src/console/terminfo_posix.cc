@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/renderer.h"
 #include "console/terminal_display.h"
@@ -58,12 +59,16 @@ bool LoadTermCaps(const char* term, int fd, TermCaps* caps) {
   caps->bright_colors = colors >= 16;
   caps->cursor_shape = !StringCap("Ss").empty();
   caps->last_cell_scrolls = FlagCap("am") && !FlagCap("xenl");
-  caps->hide_cursor = StringCap("civis");
-  caps->show_cursor = StringCap("cnorm");
-  const std::string clear = StringCap("clear");
-  if (!clear.empty()) caps->clear = clear;
-  const std::string sgr0 = StringCap("sgr0");
-  if (!sgr0.empty()) caps->reset_colors = sgr0;
+  // An entry that lacks a string keeps the ANSI one, as it keeps the ANSI
+  // colours: emulators that call themselves "vt100" still hide the cursor.
+  const auto take = [](const char* name, std::string* cap) {
+    std::string value = StringCap(name);
+    if (!value.empty()) *cap = std::move(value);
+  };
+  take("civis", &caps->hide_cursor);
+  take("cnorm", &caps->show_cursor);
+  take("clear", &caps->clear);
+  take("sgr0", &caps->reset_colors);
   del_curterm(cur_term);
   return usable;
 }
