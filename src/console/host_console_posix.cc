@@ -35,7 +35,8 @@ class RawModes {
   ~RawModes() {
     if (fd_ < 0) return;
     SetSignalTtyModes(-1, nullptr, nullptr);
-    ::tcsetattr(fd_, TCSANOW, &saved_);
+    // A run that "bg" sent on ends without taking the shell's terminal.
+    SetTtyModesInForeground(fd_, saved_);
   }
   RawModes(const RawModes&) = delete;
   RawModes& operator=(const RawModes&) = delete;

@@ -228,5 +228,90 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   close(ready[1]);
 }
 
+// waitpid with WUNTRACED, given up after about five seconds (0 then).
+pid_t WaitChange(pid_t pid, int* status) {
+  for (int i = 0; i < 500; ++i) {
+    const pid_t w = waitpid(pid, status, WUNTRACED | WNOHANG);
+    if (w != 0) return w;
+    usleep(10000);
+  }
+  return 0;
+}
+
+// A job resumed in the background ("bg" after Ctrl+Z, or a shell that took
+// the terminal back before the program had stopped) leaves the shell's
+// modes alone, on SIGCONT and at its end, and is not stopped by SIGTTOU for
+// trying: such a stop would swallow the SIGCONT of the next "fg".
+TEST(HostConsoleTest, InTheBackgroundTheShellKeepsItsModes) {
+  Pty pty;
+  if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    // The shell: a session of its own, the pty its terminal.
+    Require(setsid() > 0, "a session");
+    Require(ioctl(pty.slave, TIOCSCTTY, 0) == 0, "the controlling terminal");
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    Require(job >= 0, "fork");
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      char c;
+      Require(read(go[0], &c, 1) == 1, "the go-ahead");
+      setenv("TERM", "xterm", 1);
+      auto host = OpenHostConsole(pty.slave, pty.slave);
+      (void)!write(ready[1], "r", 1);
+      while (host->keys()->ReadKey() != kNoKey) {
+      }
+      host.reset();
+      _exit(7);
+    }
+    setpgid(job, job);
+    Require(tcsetpgrp(pty.slave, job) == 0, "the job in the foreground");
+    (void)!write(go[1], "g", 1);
+    char c;
+    Require(read(ready[0], &c, 1) == 1, "the job ready");
+    Require(IsRaw(pty.Modes()), "raw modes in the foreground");
+    // Back to the shell, with modes of its own (no echo of control keys as
+    // its mark), and the job sent on in the background.
+    Require(tcsetpgrp(pty.slave, getpgrp()) == 0, "the terminal back");
+    termios own = pty.Modes();
+    own.c_lflag |= ECHO | ICANON;
+    own.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    Require(tcsetattr(pty.slave, TCSANOW, &own) == 0, "the shell's modes");
+    kill(job, SIGCONT);
+    usleep(200000);
+    int status = 0;
+    Require(waitpid(job, &status, WUNTRACED | WNOHANG) == 0,
+            "the job goes on after SIGCONT (not stopped, not ended)");
+    Require(SameModes(pty.Modes(), own), "the shell's modes after SIGCONT");
+    kill(job, SIGTERM);
+    Require(WaitChange(job, &status) == job, "the job ends");
+    Require(WIFEXITED(status) && WEXITSTATUS(status) == 7,
+            "the job ended, not stopped, on SIGTERM");
+    Require(SameModes(pty.Modes(), own), "the shell's modes after the end");
+    _exit(0);
+  }
+  // The job's output is read so that it never waits on a full terminal.
+  int status = 0;
+  pid_t waited = 0;
+  for (int i = 0; i < 1000 && waited == 0; ++i) {
+    pty.ReadOutput(10);
+    waited = waitpid(shell, &status, WNOHANG);
+  }
+  if (waited == 0) kill(shell, SIGKILL);
+  ASSERT_EQ(waited, shell) << "the shell did not end";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failed check above";
+  close(ready[0]);
+  close(ready[1]);
+  close(go[0]);
+  close(go[1]);
+}
+
 }  // namespace
 }  // namespace kelvor

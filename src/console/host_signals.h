@@ -31,6 +31,12 @@ bool TakeResumeSignal();
 // (`saved`) and set again on resume (`raw`); fd -1 forgets them.
 void SetSignalTtyModes(int fd, const termios* saved, const termios* raw);
 
+// Sets the terminal's modes only while this process's group has the
+// terminal. A job that Ctrl+Z stopped, or that runs on after "bg", must not
+// take the shell's modes, nor be stopped by SIGTTOU for trying (a stop that
+// would swallow the SIGCONT of the next "fg"). Async-signal-safe.
+void SetTtyModesInForeground(int fd, const termios& modes);
+
 // The bytes the handlers write to `fd` to put the terminal's colours and
 // cursor back; fd -1 forgets them. At most 128 bytes are kept.
 void SetSignalRestoreOutput(int fd, const char* bytes, size_t n);

@@ -41,8 +41,14 @@ void Wake() {
   }
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: write(), sigprocmask() and tcsetattr() only. With
+// SIGTTOU blocked the restore bytes go out even from the background (with
+// "stty tostop") instead of stopping the process inside its handler.
 void RestoreTerminal() {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
   if (g_signals.out_fd >= 0 && g_signals.restore_size > 0) {
     const char* p = g_signals.restore;
     size_t n = g_signals.restore_size;
@@ -55,8 +61,9 @@ void RestoreTerminal() {
     }
   }
   if (g_signals.tty_fd >= 0) {
-    ::tcsetattr(g_signals.tty_fd, TCSANOW, &g_signals.saved);
+    SetTtyModesInForeground(g_signals.tty_fd, g_signals.saved);
   }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void SetHandler(int sig, void (*handler)(int), int flags) {
@@ -97,8 +104,10 @@ void OnFatal(int sig) {
 
 void OnResume(int) {
   const int saved_errno = errno;
+  // Resumed by "bg": the terminal stays the shell's until "fg" sends
+  // SIGCONT again.
   if (g_signals.tty_fd >= 0) {
-    ::tcsetattr(g_signals.tty_fd, TCSANOW, &g_signals.raw);
+    SetTtyModesInForeground(g_signals.tty_fd, g_signals.raw);
   }
   g_signals.resumed = 1;
   Wake();
@@ -141,6 +150,22 @@ class SignalsBlocked {
 };
 
 }  // namespace
+
+void SetTtyModesInForeground(int fd, const termios& modes) {
+  // Blocked, SIGTTOU cannot stop the process between the test and the
+  // change, should the shell take the terminal back in between.
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  // A terminal that is not this session's controlling one (-1) has no
+  // foreground to respect.
+  const pid_t foreground = ::tcgetpgrp(fd);
+  if (foreground == -1 || foreground == ::getpgrp()) {
+    ::tcsetattr(fd, TCSANOW, &modes);
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void InstallHostSignals() {
   if (g_signals.installed) return;
