@@ -395,7 +395,7 @@ if command -v tmux >/dev/null; then
   evil_users >"$dir/SFUSERS.DAT"
   tmx new-session -d -s kelvor -x 80 -y 25 -c "$dir" \
     "LC_ALL=C.UTF-8 timeout --foreground 20 '$kelvor' 20 10 30 2>'$dir/stderr'; echo \$? >'$dir/rc'; sleep 60"
-  for _ in $(seq 200); do
+  for _ in $(seq 300); do
     [ -s "$dir/rc" ] && break
     sleep 0.1
   done

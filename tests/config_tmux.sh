@@ -11,7 +11,9 @@ fi
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$(mktemp -d)
 sock=kelvor-config-$$
-tmx() { tmux -L "$sock" -f /dev/null "$@"; }
+# The panes' commands run in bash, which a trapped SIGINT keeps alive to
+# write down the program's exit status after Ctrl+C (sh may be dash).
+tmx() { SHELL=/bin/bash tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null
   rm -rf "$scratch"
@@ -20,9 +22,10 @@ trap cleanup EXIT
 
 screen() { tmx capture-pane -p -t kelvor; }
 
-# wait_for TEXT: until the pane shows TEXT, at most 10 seconds.
+# wait_for TEXT: until the pane shows TEXT, at most 30 seconds (a loaded
+# machine, a sanitizer build).
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -58,7 +61,7 @@ sleep 0.5
 [ -f "$scratch/rc" ] && { echo "FAIL: the menu ended on a key without an action"; screen; exit 1; }
 
 tmx send-keys -t kelvor S
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$scratch/rc" ] && break
   sleep 0.1
 done
@@ -91,12 +94,12 @@ rm -f "$scratch/rc"
 tmx kill-server 2>/dev/null
 sock=kelvor-config-$$-stop
 tmx new-session -d -s kelvor -x 80 -y 25 -c "$scratch" \
-  "LANG=C.UTF-8 '$kelvor' CONFIG; echo \$? >'$scratch/rc'; stty -a >'$scratch/stty'; sleep 60"
+  "trap : INT; LANG=C.UTF-8 '$kelvor' CONFIG; echo \$? >'$scratch/rc'; stty -a >'$scratch/stty'; sleep 60"
 wait_for "<1> Use Direct Screen Writes.........................: Yes"
 tmx send-keys -t kelvor 1
 wait_for "<1> Use Direct Screen Writes.........................: No"
 tmx send-keys -t kelvor C-c
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$scratch/stty" ] && break
   sleep 0.1
 done

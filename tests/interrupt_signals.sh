@@ -54,12 +54,12 @@ trailer_count() {
   grep -a -o -- '--- [0-9]* User(s) Changed' "$1" | tail -n 1 | cut -d' ' -f2
 }
 
-# Waits (up to 1 s) until PID catches SIGTERM: a signal sent before the
+# Waits (up to 10 s) until PID catches SIGTERM: a signal sent before the
 # program has set up its handlers would end it the default way, which tests
 # the shell's timing, not the program.
 wait_handlers() {
   local pid=$1 mask
-  for _ in $(seq 200); do
+  for _ in $(seq 2000); do
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 0
     [ -z "$mask" ] && return 0
     (( (16#$mask >> 14) & 1 )) && return 0
@@ -173,9 +173,11 @@ stopped_at_key() {
   sleep 0.3
   kill -"$sig" "$pid"
   local rc=0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+  # Far more than the program needs, but a loaded machine may not run it
+  # for a while; a program that kept waiting for a key would never end.
+  for _ in $(seq 250); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
   if kill -0 "$pid" 2>/dev/null; then
-    fail "$mode: still waiting 1 s after SIG$sig"
+    fail "$mode: still waiting 5 s after SIG$sig"
     kill -KILL "$pid"
   fi
   wait "$pid"

@@ -18,7 +18,7 @@ source "$here/lib/records.sh"
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s run \
   "cd '$work' && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color \
    faketime '1993-03-31 22:15:42' '$kelvor' 20 10 30; echo \$? > '$work/rc'; sleep 60"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/rc" ] && break
   sleep 0.1
 done

@@ -31,8 +31,17 @@ work=$(mktemp -d)
 # unexpectedly".
 servers=0
 sock="kelvor-$$-modes-0"
-tmx() { tmux -L "$sock" -f /dev/null "$@"; }
+# The panes' commands run in bash, which a trapped SIGINT keeps alive to
+# write down the program's exit status after Ctrl+C (sh may be dash).
+tmx() { SHELL=/bin/bash tmux -L "$sock" -f /dev/null "$@"; }
 new_server() {
+  # A program a failed scene left behind (held, or stopped) must not go on
+  # writing the next scene's files.
+  local old
+  old=$(cat "$work/pid" 2>/dev/null)
+  if [ -n "$old" ] && tr '\0' ' ' 2>/dev/null <"/proc/$old/cmdline" | grep -qF "$kelvor"; then
+    kill -KILL "$old" 2>/dev/null
+  fi
   tmx kill-server 2>/dev/null
   servers=$((servers + 1))
   sock="kelvor-$$-modes-$servers"
@@ -61,15 +70,17 @@ start() {
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
   tmx new-session -d -x "$w" -y "$h" -s k -c "$work/d" \
-    "stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$LC_ALL \
+    "trap : INT; stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$LC_ALL \
      sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" \"\$@\"' '$kelvor'$args; \
      echo \$? >'$work/rc'; stty -g >'$work/after'; sleep 120"
-  for _ in $(seq 100); do [ -s "$work/pid" ] && return; sleep 0.05; done
+  # Waits are long for a loaded machine and a sanitizer build; they end as
+  # soon as what they wait for is there.
+  for _ in $(seq 600); do [ -s "$work/pid" ] && return; sleep 0.05; done
   fail "the program did not start"
 }
 pane() { tmx capture-pane -p -t k; }
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     pane | grep -qF -- "$1" && return 0
     sleep 0.05
   done
@@ -82,8 +93,13 @@ cursor() { tmx display-message -p -t k '#{cursor_flag} #{cursor_x} #{cursor_y}';
 # finished RC: waits for the end, checks the exit status, the modes and the
 # cursor's visibility.
 finished() {
-  for _ in $(seq 200); do [ -s "$work/after" ] && break; sleep 0.05; done
-  [ -s "$work/after" ] || { fail "the program did not end"; return 1; }
+  for _ in $(seq 2400); do [ -s "$work/after" ] && break; sleep 0.05; done
+  if [ ! -s "$work/after" ]; then
+    fail "the program did not end"
+    ps -o pid,stat,wchan:20,etime,args -p "$(cat "$work/pid")" 2>&1
+    pane
+    return 1
+  fi
   sleep 0.1
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc"), expected $1"
   cmp -s "$work/before" "$work/after" ||
@@ -294,7 +310,8 @@ for size in 80x25 100x40; do
   rm -f "$work/d/KELVOR.LOG"
   start "$w" "$h" 20 10 0
   wait_for "Processing Security Level"
-  sleep 0.2
+  # Held once the bar has its first block, however slowly the run goes.
+  for _ in $(seq 600); do pane | sed -n 15p | grep -qF '█' && break; sleep 0.02; done
   pid=$(cat "$work/pid")
   kill -STOP "$pid"
   sleep 0.1
@@ -379,6 +396,15 @@ if command -v bash >/dev/null; then
   wait_for "Processing Security Level"
   tmx send-keys -t k C-z
   wait_for "Stopped"
+  # The shell reports the job stopped as soon as the subshell around the
+  # program is; the program itself stops after it has put the terminal
+  # back. A "fg" sent before that would find it still running, and it
+  # would then stop for good.
+  pid=$(cat "$work/pid")
+  for _ in $(seq 600); do
+    [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ] && break
+    sleep 0.05
+  done
   [ -s "$work/rc" ] && fail "the run ended on Ctrl+Z"
   [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden while suspended"
   tmx send-keys -t k fg Enter

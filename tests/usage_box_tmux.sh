@@ -34,7 +34,7 @@ fail() {
 tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$DIR' && stty -g > before && '$KELVOR'; echo \$? > rc; stty -g > after; sleep 60"
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -s "$DIR/after" ] && break
   sleep 0.1
 done

@@ -15,7 +15,7 @@ source "$here/lib/records.sh"
 pane() { tmux -L "$socket" capture-pane -p -t util | sed 's/ *$//'; }
 # Waits until the pane shows the text.
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     pane | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -35,7 +35,7 @@ pane | grep -qF "Do You Wish To Continue [Y/N]?  Continue!" || { echo "no Contin
 tmux -L "$socket" send-keys -t util 2 0
 wait_for "Please Enter Security Level To Process. 20▓▓" || fail=1
 tmux -L "$socket" send-keys -t util Enter
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/rc" ] && break
   sleep 0.1
 done

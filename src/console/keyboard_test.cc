@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,7 +93,8 @@ TEST(FdKeySourceTest, TerminalEscapeAloneAfterTheWait) {
   EXPECT_EQ(ReadAll(keys, 3), (std::vector<int>{0, 59, 0x82}));
   // KeyWaiting counts the wait from when it saw the ESC.
   ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
-  usleep(10000);
+  pollfd ready{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1);  // however late the pty passes it on
   EXPECT_FALSE(keys.KeyWaiting());
   usleep(2 * FdKeySource::kEscWaitMs * 1000);
   EXPECT_TRUE(keys.KeyWaiting());

@@ -224,6 +224,8 @@ TEST(LiveBbsTest, TheRunLosesNoneOfTheOtherWritersChanges) {
         ++background_writes;
       }
     });
+    // The run starts once the BBS is busy, however late the thread is run.
+    while (background_writes.load() == 0) std::this_thread::yield();
     FakeConsole fake;
     Program p;
     p.env = &env;
