@@ -401,6 +401,11 @@ if command -v tmux >/dev/null; then
   done
   rc=$(cat "$dir/rc" 2>/dev/null || echo 124)
   runs=$((runs + 1))
+  # The program has ended; tmux may not have read its last bytes yet.
+  for _ in $(seq 100); do
+    tmx capture-pane -p -t kelvor | grep -q 'Done Processing!' && break
+    sleep 0.05
+  done
   tmx capture-pane -p -t kelvor >"$dir/pane"
   : >"$dir/screen"
   check_run "$dir" "20 10 30 in tmux"

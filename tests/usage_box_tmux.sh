@@ -38,8 +38,13 @@ for _ in $(seq 1 300); do
   [ -s "$DIR/after" ] && break
   sleep 0.1
 done
-[ -s "$DIR/after" ] || fail "kelvor did not end within 10 s"
+[ -s "$DIR/after" ] || fail "kelvor did not end within 30 s"
 
+# The program has ended; tmux may not have read its last bytes yet.
+for _ in $(seq 1 100); do
+  tmux -L "$SOCKET" capture-pane -p -t 0 | grep -q '^╚' && break
+  sleep 0.05
+done
 tmux -L "$SOCKET" capture-pane -p -t 0 > "$DIR/pane.txt"
 tmux -L "$SOCKET" capture-pane -p -e -N -t 0 > "$DIR/pane-e.txt"
 CURSOR=$(tmux -L "$SOCKET" display-message -p -t 0 '#{cursor_x},#{cursor_y}')
