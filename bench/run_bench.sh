@@ -42,11 +42,11 @@ timed() { local s e; s=$(now_ns); "$@" > /dev/null; e=$(now_ns); echo $((e - s))
 run_kelvor() { "$kelvor" 20 20 0 < /dev/null; }
 # Each run gets a server of its own: the last one exits with its session,
 # and a new session on a server still shutting down fails.
-runs=0
+tmux_runs=0
 run_tmux() {
   rm -f "$work/tmux.ns"
-  runs=$((runs + 1))
-  socket="kelvor-bench-$$-$runs"
+  tmux_runs=$((tmux_runs + 1))
+  socket="kelvor-bench-$$-$tmux_runs"
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
     "cd '$work/run' && export LANG=C.UTF-8 TERM=xterm-256color; s=\$(date +%s%N); '$kelvor' 20 20 0 < /dev/null; e=\$(date +%s%N); echo \$((e - s)) > '$work/tmux.ns.part'; mv '$work/tmux.ns.part' '$work/tmux.ns'"
   while [ ! -s "$work/tmux.ns" ]; do sleep 0.05; done
