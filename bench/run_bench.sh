@@ -13,6 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 runs=${2:-7}
+[ "$runs" -ge 1 ] 2>/dev/null || { echo "runs must be a number of at least 1" >&2; exit 1; }
 kelvor=$build/kelvor
 gen=$build/gen_users
 for f in "$kelvor" "$gen"; do
