@@ -48,6 +48,11 @@ void ReferenceStatus(Console& c, Status status, int16_t level) {
 
 // A level of 1 to 6 cells, the sign counted.
 int16_t RandomLevel(std::mt19937& rng) {
+  // Now and then one where the number of digits changes.
+  static const int16_t kEdges[] = {
+      0,  9,   10,  99,   100,  999,   1000,  9999,   10000,  32767, -1,
+      -9, -10, -99, -100, -999, -1000, -9999, -10000, -32767, -32768};
+  if (rng() % 10 == 0) return kEdges[rng() % std::size(kEdges)];
   static const int kTop[] = {9, 99, 999, 9999, 32767};
   const int top = kTop[rng() % 5];
   const int level = static_cast<int>(rng() % static_cast<unsigned>(top + 1));
