@@ -45,6 +45,16 @@ Screen Picture() {
   return s;
 }
 
+// waitpid with WUNTRACED, given up after about five seconds (0 then).
+pid_t WaitChange(pid_t pid, int* status) {
+  for (int i = 0; i < 500; ++i) {
+    const pid_t w = waitpid(pid, status, WUNTRACED | WNOHANG);
+    if (w != 0) return w;
+    usleep(10000);
+  }
+  return 0;
+}
+
 TEST(HostConsoleTest, TerminalGetsRawModesAndGetsThemBack) {
   Pty pty;
   if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
@@ -190,11 +200,7 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   kill(child, SIGTSTP);
   int status = 0;
   // Never wait forever: a child that does not stop fails the test.
-  pid_t waited = 0;
-  for (int i = 0; i < 500 && waited == 0; ++i) {
-    waited = waitpid(child, &status, WUNTRACED | WNOHANG);
-    if (waited == 0) usleep(10000);
-  }
+  const pid_t waited = WaitChange(child, &status);
   if (waited == 0) kill(child, SIGKILL);
   ASSERT_EQ(waited, child) << "the child did not stop on SIGTSTP";
   EXPECT_TRUE(WIFSTOPPED(status));
@@ -226,16 +232,6 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   close(ready[0]);
   close(ready[1]);
-}
-
-// waitpid with WUNTRACED, given up after about five seconds (0 then).
-pid_t WaitChange(pid_t pid, int* status) {
-  for (int i = 0; i < 500; ++i) {
-    const pid_t w = waitpid(pid, status, WUNTRACED | WNOHANG);
-    if (w != 0) return w;
-    usleep(10000);
-  }
-  return 0;
 }
 
 // A job resumed in the background ("bg" after Ctrl+Z, or a shell that took

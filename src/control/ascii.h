@@ -1,6 +1,7 @@
 #ifndef KELVOR_CONTROL_ASCII_H_
 #define KELVOR_CONTROL_ASCII_H_
 
+#include <string>
 #include <string_view>
 
 namespace kelvor {
@@ -16,6 +17,14 @@ inline bool IsAsciiLetter(int c) {
 
 inline int AsciiUpper(int c) {
   return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+inline std::string AsciiUpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    ch = static_cast<char>(AsciiUpper(static_cast<unsigned char>(ch)));
+  }
+  return upper;
 }
 
 inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {

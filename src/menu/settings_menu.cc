@@ -39,11 +39,7 @@ bool EditLogPath(Console& c, SettingsRecord* s) {
 }  // namespace
 
 std::string UpperCasePath(const std::string& typed) {
-  std::string path = typed;
-  for (char& ch : path) {
-    ch = static_cast<char>(AsciiUpper(static_cast<unsigned char>(ch)));
-  }
-  return path;
+  return AsciiUpperCase(typed);
 }
 
 void DrawSettingsMenu(Console& c, const SettingsRecord& s) {

@@ -1,15 +1,12 @@
 #include "control/testing/fault_env.h"
 
-#include <cctype>
+#include "control/ascii.h"
 
 namespace kelvor {
 namespace {
 
 std::string Key(const std::string& dos_name) {
-  std::string k;
-  for (unsigned char ch : dos_name)
-    k.push_back(static_cast<char>(std::toupper(ch)));
-  return k;
+  return AsciiUpperCase(dos_name);
 }
 
 class FaultFile : public File {

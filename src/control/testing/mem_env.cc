@@ -1,8 +1,9 @@
 #include "control/testing/mem_env.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "control/ascii.h"
 
 namespace kelvor {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 std::string Key(const std::string& dos_name) {
   std::string k;
   for (unsigned char ch : dos_name) {
-    k.push_back(ch == '/' ? '\\' : static_cast<char>(std::toupper(ch)));
+    k.push_back(ch == '/' ? '\\' : static_cast<char>(AsciiUpper(ch)));
   }
   return k;
 }

@@ -1,19 +1,11 @@
 #include "control/testing/traced_run.h"
 
-#include <cctype>
-
+#include "control/ascii.h"
 #include "control/dispatch.h"
 #include "control/program.h"
 
 namespace kelvor {
 namespace {
-
-std::string Upper(const std::string& name) {
-  std::string k;
-  for (unsigned char ch : name)
-    k.push_back(static_cast<char>(std::toupper(ch)));
-  return k;
-}
 
 class TracedFile : public File {
  public:
@@ -52,7 +44,7 @@ class TracedFile : public File {
 
 IoStatus TraceEnv::Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) {
-  const std::string name = Upper(dos_name);
+  const std::string name = AsciiUpperCase(dos_name);
   calls_->push_back({name, FileOp::kOpen, 0, 0});
   std::unique_ptr<File> base;
   IoStatus s = base_->Open(dos_name, mode, &base);
@@ -64,7 +56,7 @@ IoStatus TraceEnv::Open(const std::string& dos_name, OpenMode mode,
 
 const TracedCall* NthCall(const std::vector<TracedCall>& calls,
                           const std::string& file, FileOp op, int n) {
-  const std::string name = Upper(file);
+  const std::string name = AsciiUpperCase(file);
   for (const TracedCall& call : calls) {
     if (call.file == name && call.op == op && --n == 0) return &call;
   }
@@ -115,10 +107,10 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
   watched.insert(watched.end(), also_watch.begin(), also_watch.end());
   for (const std::string& name : watched) {
     if (const std::string* bytes = mem.GetFile(name)) {
-      out.files[Upper(name)] = *bytes;
+      out.files[AsciiUpperCase(name)] = *bytes;
     }
     for (FileOp op : kAllFileOps) {
-      out.counts[{Upper(name), op}] = faults.Count(name, op);
+      out.counts[{AsciiUpperCase(name), op}] = faults.Count(name, op);
     }
   }
   return out;
