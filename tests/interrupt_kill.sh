@@ -46,7 +46,10 @@ for i in $(seq "$kills"); do
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   touch KELVOR.LOG
-  grep -a -o $'\xfe #[0-9]*' KELVOR.LOG | sed 's/.*#//' >logged.txt
+  # A kill can cut the log's last write short, even inside a number
+  # ("#1234" left as "#12"): a user number counts only when the blank after
+  # it was written.
+  grep -a -o $'\xfe #[0-9]* ' KELVOR.LOG | sed 's/.*#//; s/ $//' >logged.txt
   states=$(./states original.dat complete.dat SFUSERS.DAT logged.txt)
   eval "${states//[^a-z_=0-9 ]/}"
   torn_total=$((torn_total + torn))
