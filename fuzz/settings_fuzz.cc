@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/settings.h"
-#include "control/testing/mem_env.h"
+#include "host/testing/mem_env.h"
+#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvor::MemEnv env;

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "control/clock.h"
 #include "control/dispatch.h"
 #include "control/program.h"
-#include "control/settings.h"
-#include "control/testing/mem_env.h"
+#include "host/clock.h"
+#include "host/testing/mem_env.h"
 #include "maintenance/day_number.h"
+#include "settings/settings.h"
 #include "userfile/user_record.h"
 
 namespace {

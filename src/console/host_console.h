@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "host/stop_signal.h"
 
 namespace kelvor {
 
@@ -22,9 +23,6 @@ class HostConsole {
 // Also installs the handlers for SIGINT, SIGTERM and SIGHUP (a stop request),
 // and the ones that restore the terminal on the other ways out.
 std::unique_ptr<HostConsole> OpenHostConsole(int in_fd, int out_fd);
-
-// True once SIGINT, SIGTERM or SIGHUP arrived.
-bool StopSignalled();
 
 }  // namespace kelvor
 

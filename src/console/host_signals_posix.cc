@@ -7,6 +7,7 @@
 
 #include "console/host_console.h"
 #include "console/host_signals.h"
+#include "host/stop_signal.h"
 
 namespace kelvor {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // those are changed with the handled signals blocked.
 struct SignalState {
   bool installed = false;
-  volatile sig_atomic_t stop = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
   int wake[2] = {-1, -1};
@@ -84,14 +84,14 @@ void RaiseWithDefault(int sig) {
   ::raise(sig);
 }
 
-void OnStop(int) {
+void OnStop(int sig) {
   const int saved_errno = errno;
-  if (g_signals.stop) {
+  if (StopSignalled()) {
     // Asked again while already winding down: end now.
     RestoreTerminal();
     ::_exit(1);
   }
-  g_signals.stop = 1;
+  NoteStopSignal(sig);
   Wake();
   errno = saved_errno;
 }
@@ -181,8 +181,6 @@ void InstallHostSignals() {
   SetHandler(SIGCONT, OnResume, SA_RESTART);
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
 }
-
-bool StopSignalled() { return g_signals.stop != 0; }
 
 int SignalWakeFd() { return g_signals.wake[0]; }
 

@@ -8,7 +8,7 @@
 
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
-#include "control/testing/mem_env.h"
+#include "host/testing/mem_env.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {

@@ -1,17 +1,34 @@
 #include "control/dispatch.h"
 
-#include "control/arguments.h"
-#include "control/ascii.h"
+#include "console/convert_number.h"
 #include "control/usage_box.h"
+#include "host/ascii.h"
+#include "maintenance/maintenance_run.h"
+#include "menu/settings_menu.h"
+#include "reset/subscription_reset.h"
 
 namespace kelvor {
+
+Modes RealModes() {
+  Modes m;
+  m.settings_menu = [](Program& p) {
+    return SettingsMenu(*p.env, *p.console, &p.settings);
+  };
+  m.subscription_reset = [](Program& p) {
+    return SubscriptionReset(*p.env, *p.console, p.start, &p.record);
+  };
+  m.maintenance_run = [](Program& p, int16_t from, int16_t to, int16_t days) {
+    return MaintenanceRun(*p.env, *p.console, p.start, p.settings, &p.record,
+                          from, to, days);
+  };
+  return m;
+}
 
 int RunProgram(Program& p, const std::vector<std::string>& args,
                const Modes& modes) {
   Console& c = *p.console;
   c.direct_screen_writes = false;
-  p.now = p.env->Now();
-  MakeTodayText(p.now, p.today_text);
+  p.start = ReadStartTime(*p.env);
   p.settings = SettingsRecord{};
   // Loaded for every command line, so that a first start with a wrong one
   // still creates the settings file.

@@ -11,15 +11,18 @@ namespace kelvor {
 
 // The three ways through the program; tests put their own in.
 struct Modes {
-  int (*settings_menu)(Program&) = SettingsMenu;
-  int (*subscription_reset)(Program&) = SubscriptionReset;
-  int (*maintenance_run)(Program&, int16_t, int16_t, int16_t) = MaintenanceRun;
+  int (*settings_menu)(Program&);
+  int (*subscription_reset)(Program&);
+  int (*maintenance_run)(Program&, int16_t, int16_t, int16_t);
 };
+
+// The real modes, each handed the instances it uses.
+Modes RealModes();
 
 // Runs the program on `args` (the words after the program's name) with
 // p.env and p.console in place; returns the exit status.
 int RunProgram(Program& p, const std::vector<std::string>& args,
-               const Modes& modes = Modes{});
+               const Modes& modes = RealModes());
 
 }  // namespace kelvor
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/fake_console.h"
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
 #include "control/usage_box.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
 
 namespace kelvor {
 namespace {
@@ -29,8 +29,12 @@ int FakeReset(Program&) {
   return 8;
 }
 int FakeRun(Program& p, int16_t from, int16_t to, int16_t days) {
-  seen = Seen{"run", from,         to,
-              days,  p.today_text, p.console->direct_screen_writes};
+  seen = Seen{"run",
+              from,
+              to,
+              days,
+              p.start.today_text,
+              p.console->direct_screen_writes};
   return 9;
 }
 

@@ -13,9 +13,9 @@
 
 #include "console/testing/fake_console.h"
 #include "control/program.h"
-#include "control/settings.h"
 #include "control/testing/night_walk_fixture.h"
 #include "control/testing/traced_run.h"
+#include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_file.h"
 

@@ -22,8 +22,8 @@
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
 #include "control/program.h"
-#include "control/settings.h"
-#include "control/testing/temp_dir.h"
+#include "host/testing/temp_dir.h"
+#include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_file.h"
 

@@ -1,13 +1,15 @@
 // The single instances of a run: where the program's outside world is, the
 // clock reading taken at start, the settings and the one user record buffer.
-// Every mode is handed this one object.
+// They are made once, here at the top, and each mode is handed the ones it
+// uses.
 #ifndef KELVOR_CONTROL_PROGRAM_H_
 #define KELVOR_CONTROL_PROGRAM_H_
 
 #include "console/console.h"
-#include "control/clock.h"
-#include "control/env.h"
-#include "control/settings.h"
+#include "host/clock.h"
+#include "host/env.h"
+#include "host/exit_status.h"
+#include "settings/settings.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {
@@ -15,21 +17,10 @@ namespace kelvor {
 struct Program {
   Env* env = nullptr;
   Console* console = nullptr;
-  ClockReading now;                   // Today and NowTime
-  char today_text[kTodayTextSize]{};  // TodayText
+  StartTime start;  // Today, NowTime and TodayText
   SettingsRecord settings;
   UserRecord record;
 };
-
-// Exit statuses.
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-
-// The three modes; each returns the program's exit status.
-int SettingsMenu(Program& p);
-int SubscriptionReset(Program& p);
-int MaintenanceRun(Program& p, int16_t from_level, int16_t to_level,
-                   int16_t days);
 
 }  // namespace kelvor
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "control/env.h"
-#include "control/settings.h"
+#include "host/env.h"
+#include "settings/settings.h"
 
 namespace kelvor {
 

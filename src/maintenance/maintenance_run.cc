@@ -1,12 +1,15 @@
 // The nightly run: every user at FromLevel whose subscription is Days or
 // more days old is moved to ToLevel and restamped (or made a
 // non-subscriber), on the status screen and into the change log.
+#include "maintenance/maintenance_run.h"
+
 #include <cstdint>
 #include <memory>
 
-#include "control/program.h"
+#include "host/exit_status.h"
 #include "maintenance/change_log.h"
 #include "maintenance/day_number.h"
+#include "maintenance/open_error.h"
 #include "maintenance/progress_bar.h"
 #include "maintenance/status_display.h"
 #include "userfile/user_file.h"
@@ -16,20 +19,25 @@ namespace kelvor {
 namespace {
 
 struct Night {
-  Night(Program& p, File& users, ChangeLog& log, ProgressBar& bar,
+  Night(Console& c, const StartTime& start, const SettingsRecord& settings,
+        UserRecord* buffer, File& users, ChangeLog& log, ProgressBar& bar,
         int16_t from_level, int16_t to_level, int16_t days)
-      : p(p),
-        c(*p.console),
+      : c(c),
+        start(start),
+        settings(settings),
+        buffer(buffer),
         users(users),
         log(log),
         bar(bar),
         from_level(from_level),
         to_level(to_level),
         days(days),
-        today(DayNumber(p.now.year, p.now.month, p.now.day)) {}
+        today(DayNumber(start.now.year, start.now.month, start.now.day)) {}
 
-  Program& p;
   Console& c;
+  const StartTime& start;
+  const SettingsRecord& settings;
+  UserRecord* buffer;  // the one record buffer
   File& users;
   ChangeLog& log;
   ProgressBar& bar;
@@ -67,16 +75,15 @@ struct Night {
   // The BBS may have changed the record since its block was read: the rule
   // is tested again on a copy read just now, and that copy is written.
   RecordStep Lower(int64_t index) {
-    UserRecord* record = &p.record;
     const ChangeResult result = ChangeRecord(
-        users, index, record, [this](const UserRecord& r) { return Lapsed(r); },
+        users, index, buffer, [this](const UserRecord& r) { return Lapsed(r); },
         [this](UserRecord* r) {
           // The name as read: a long one reaches over the level, which is
           // about to change under it.
           NameText(*r, name);
           SetSecurityLevel(r, to_level);
-          if (p.settings.replace_stamp != 0) {
-            StampToday(r, p.now);
+          if (settings.replace_stamp != 0) {
+            StampToday(r, start.now);
           } else {
             StampClear(r);
           }
@@ -92,7 +99,7 @@ struct Night {
         return RecordStep::kWriteFailed;
     }
     log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
-                p.settings.replace_stamp != 0, p.today_text);
+                settings.replace_stamp != 0, start.today_text);
     shows.Lowered(c);
     ++changed;
     return RecordStep::kNext;
@@ -101,19 +108,19 @@ struct Night {
 
 }  // namespace
 
-int MaintenanceRun(Program& p, int16_t from_level, int16_t to_level,
-                   int16_t days) {
-  Console& c = *p.console;
+int MaintenanceRun(Env& env, Console& c, const StartTime& start,
+                   const SettingsRecord& settings, UserRecord* record,
+                   int16_t from_level, int16_t to_level, int16_t days) {
   ChangeLog log;
-  log.Open(*p.env, p.settings);
+  log.Open(env, settings);
 
   std::unique_ptr<File> users;
-  if (!OpenUserFile(*p.env, &users).ok()) {
+  if (!OpenUserFile(env, &users).ok()) {
     ShowUserFileOpenError(c);
     log.Close();
     return kExitFailure;
   }
-  log.Header(p.today_text);
+  log.Header(start.today_text);
 
   ClearScreen(c);
   uint64_t length = 0;
@@ -129,10 +136,11 @@ int MaintenanceRun(Program& p, int16_t from_level, int16_t to_level,
   ShowUserCount(c, static_cast<long>(total));
   Refresh(c);
 
-  Night night(p, *users, log, bar, from_level, to_level, days);
+  Night night(c, start, settings, record, *users, log, bar, from_level,
+              to_level, days);
   WalkResult walk;
   if (sized) {
-    walk = WalkUserFile(*p.env, *users, night);
+    walk = WalkUserFile(env, *users, night);
   } else {
     walk = {WalkEnd::kReadFailed, 1};
   }

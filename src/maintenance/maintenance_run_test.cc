@@ -1,3 +1,5 @@
+#include "maintenance/maintenance_run.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,14 +8,28 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "control/clock.h"
-#include "control/program.h"
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
+#include "host/clock.h"
+#include "host/exit_status.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
 #include "userfile/testing/user_fixture.h"
 
 namespace kelvor {
 namespace {
+
+// The instances the program hands a mode.
+struct Inputs {
+  Env* env = nullptr;
+  Console* console = nullptr;
+  StartTime start;
+  SettingsRecord settings;
+  UserRecord record;
+};
+
+int MaintenanceRun(Inputs& p, int16_t from, int16_t to, int16_t days) {
+  return kelvor::MaintenanceRun(*p.env, *p.console, p.start, p.settings,
+                                &p.record, from, to, days);
+}
 
 const std::string kRule(79, '-');
 const std::string kHeader = "\r\n03-31-93 Maint Ran\r\n" + kRule + "\r\n";
@@ -41,8 +57,7 @@ class MaintenanceRunTest : public ::testing::Test {
   MaintenanceRunTest() {
     program_.env = &env_;
     program_.console = &fake_.console;
-    program_.now = env_.Now();
-    MakeTodayText(program_.now, program_.today_text);
+    program_.start = ReadStartTime(env_);
     program_.settings.replace_stamp = 1;
     program_.settings.log_changes = 1;
     SetLogPath(&program_.settings, "KELVOR.LOG");
@@ -77,7 +92,7 @@ class MaintenanceRunTest : public ::testing::Test {
   std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
   FaultEnv env_{real_.get()};
   FakeConsole fake_;
-  Program program_;
+  Inputs program_;
 };
 
 TEST_F(MaintenanceRunTest, TypicalNight) {
@@ -142,7 +157,7 @@ TEST_F(MaintenanceRunTest, EverySettingCombination) {
     auto real = NewPosixEnv(dir.path());
     FaultEnv env(real.get());
     FakeConsole fake;
-    Program p = program_;
+    Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
     p.settings.replace_stamp = c.replace;
@@ -196,7 +211,7 @@ TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
     FaultEnv env(real_.get());
     env.FailNth("SFUSERS.DAT", FileOp::kRead, c.failing_read);
     FakeConsole fake;
-    Program p = program_;
+    Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
@@ -250,7 +265,7 @@ TEST_F(MaintenanceRunTest, ALogThatCannotBeWrittenIsReportedAtTheEnd) {
     env.FailNth("KELVOR.LOG", c.op, c.n);
     if (c.op == FileOp::kOpen) env.FailNth("KELVOR.LOG", FileOp::kOpen, 2);
     FakeConsole fake;
-    Program p = program_;
+    Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
@@ -310,7 +325,7 @@ TEST_F(MaintenanceRunTest, TheScreenIsTheSameWhetherOrNotPicturesAreDue) {
       }
       FakeConsole fake;
       fake.display.frames_due = due;
-      Program p = program_;
+      Inputs p = program_;
       p.env = &env;
       p.console = &fake.console;
       MaintenanceRun(p, 20, 10, 30);

@@ -1,7 +1,8 @@
 #include "menu/settings_menu.h"
 
 #include "console/line_input.h"
-#include "control/ascii.h"
+#include "host/ascii.h"
+#include "host/exit_status.h"
 
 namespace kelvor {
 namespace {
@@ -80,10 +81,9 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
   WriteText(c, "\n\rPlease Make A Selection: ");
 }
 
-int SettingsMenu(Program& p) {
-  Console& c = *p.console;
-  SettingsRecord& s = p.settings;
-  LoadSettings(*p.env, &s);
+int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
+  SettingsRecord& s = *settings;
+  LoadSettings(env, &s);
   DrawSettingsMenu(c, s);
   for (;;) {
     // No key will come (the input ended or a stop was asked for): give up
@@ -112,7 +112,7 @@ int SettingsMenu(Program& p) {
         DrawSettingsMenu(c, s);
         break;
       case 'S': {
-        const bool saved = SaveSettings(*p.env, s);
+        const bool saved = SaveSettings(env, s);
         SetTextColor(c, kLightCyan);
         if (!saved) {
           WriteText(c, "\n\r\n\r\n\rError Saving KELVOR.DAT!");

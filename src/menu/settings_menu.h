@@ -1,17 +1,19 @@
 // The CONFIG mode: a full-screen menu that shows the four settings, toggles
-// the three switches, takes a new log path and saves or quits. The mode
-// itself, SettingsMenu(Program&), is declared with the other modes in
-// control/program.h.
+// the three switches, takes a new log path and saves or quits.
 #ifndef KELVOR_MENU_SETTINGS_MENU_H_
 #define KELVOR_MENU_SETTINGS_MENU_H_
 
 #include <string>
 
 #include "console/console.h"
-#include "control/program.h"
-#include "control/settings.h"
+#include "host/env.h"
+#include "settings/settings.h"
 
 namespace kelvor {
+
+// Edits *settings (loaded afresh from the file first) until S saves or Q
+// quits; returns the program's exit status.
+int SettingsMenu(Env& env, Console& c, SettingsRecord* settings);
 
 // The field the log path is typed into: behind the prompt, columns 32-79.
 constexpr int kLogPathFieldWidth = 48;

@@ -8,11 +8,28 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
+#include "host/clock.h"
+#include "host/exit_status.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
+#include "settings/settings.h"
+#include "userfile/user_record.h"
 
 namespace kelvor {
 namespace {
+
+// The instances the program hands a mode.
+struct Inputs {
+  Env* env = nullptr;
+  Console* console = nullptr;
+  StartTime start;
+  SettingsRecord settings;
+  UserRecord record;
+};
+
+int SettingsMenu(Inputs& p) {
+  return kelvor::SettingsMenu(*p.env, *p.console, &p.settings);
+}
 
 constexpr char kShade = '\xB2';
 
@@ -90,7 +107,7 @@ class SettingsMenuTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<Env> env_;
   FakeConsole f_;
-  Program p_;
+  Inputs p_;
   std::unique_ptr<HookedKeys> keys_;
 };
 
@@ -174,7 +191,7 @@ TEST_F(SettingsMenuTest, TogglesStoreZeroOrOneAndShowTheNewValues) {
     auto env = NewPosixEnv(dir.path());
     dir.Write("KELVOR.DAT", kStored);
     FakeConsole f;
-    Program p;
+    Inputs p;
     p.env = env.get();
     p.console = &f.console;
     f.keys.Add(Codes(k.keys));

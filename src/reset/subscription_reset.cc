@@ -2,14 +2,17 @@
 // run's time as subscription date, so that their subscriptions count from
 // today. Nothing but the two stamp words of those users changes; nothing is
 // logged.
+#include "reset/subscription_reset.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "console/convert_number.h"
 #include "console/line_input.h"
-#include "control/arguments.h"
-#include "control/ascii.h"
-#include "control/program.h"
+#include "host/ascii.h"
+#include "host/exit_status.h"
+#include "maintenance/open_error.h"
 #include "maintenance/progress_bar.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
@@ -34,7 +37,8 @@ Answer AskYesNo(Console& c) {
 }
 
 struct Restamp {
-  Program& p;
+  const StartTime& start;
+  UserRecord* buffer;  // the one record buffer
   Console& c;
   File& users;
   ProgressBar& bar;
@@ -49,9 +53,9 @@ struct Restamp {
       // Decided again on a copy read just now: the BBS may have changed
       // the user's level since the block was read.
       switch (ChangeRecord(
-          users, index, &p.record,
+          users, index, buffer,
           [this](const UserRecord& r) { return SecurityLevel(r) == level; },
-          [this](UserRecord* r) { StampToday(r, p.now); })) {
+          [this](UserRecord* r) { StampToday(r, start.now); })) {
         case ChangeResult::kChanged:
           ++changed;
           break;
@@ -72,8 +76,8 @@ struct Restamp {
 
 }  // namespace
 
-int SubscriptionReset(Program& p) {
-  Console& c = *p.console;
+int SubscriptionReset(Env& env, Console& c, const StartTime& start,
+                      UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, 12);
@@ -117,7 +121,7 @@ int SubscriptionReset(Program& p) {
   const int16_t level = ConvertNumber(answer);
 
   std::unique_ptr<File> users;
-  if (!OpenUserFile(*p.env, &users).ok()) {
+  if (!OpenUserFile(env, &users).ok()) {
     ShowUserFileOpenError(c);
     return kExitFailure;
   }
@@ -137,8 +141,8 @@ int SubscriptionReset(Program& p) {
   CenterLine(c, line);
   Refresh(c);
 
-  Restamp restamp{p, c, *users, bar, level};
-  const WalkResult walk = sized ? WalkUserFile(*p.env, *users, restamp)
+  Restamp restamp{start, record, c, *users, bar, level};
+  const WalkResult walk = sized ? WalkUserFile(env, *users, restamp)
                                 : WalkResult{WalkEnd::kReadFailed, 1};
 
   MoveCursor(c, 1, 20);

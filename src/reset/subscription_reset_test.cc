@@ -1,18 +1,34 @@
+#include "reset/subscription_reset.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "control/clock.h"
-#include "control/program.h"
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
+#include "host/clock.h"
+#include "host/exit_status.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
 #include "reset/center_line.h"
+#include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 
 namespace kelvor {
 namespace {
+
+// The instances the program hands a mode.
+struct Inputs {
+  Env* env = nullptr;
+  Console* console = nullptr;
+  StartTime start;
+  SettingsRecord settings;
+  UserRecord record;
+};
+
+int SubscriptionReset(Inputs& p) {
+  return kelvor::SubscriptionReset(*p.env, *p.console, p.start, &p.record);
+}
 
 constexpr uint16_t kTodayDate = 0x1A7F;  // 31 March 1993
 constexpr uint16_t kTodayTime = 0xB1F5;  // 22:15:42
@@ -22,8 +38,7 @@ class SubscriptionResetTest : public ::testing::Test {
   SubscriptionResetTest() {
     program_.env = &env_;
     program_.console = &fake_.console;
-    program_.now = env_.Now();
-    MakeTodayText(program_.now, program_.today_text);
+    program_.start = ReadStartTime(env_);
     // The utility ignores these.
     program_.settings.replace_stamp = 0;
     program_.settings.log_changes = 1;
@@ -58,7 +73,7 @@ class SubscriptionResetTest : public ::testing::Test {
   std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
   FaultEnv env_{real_.get()};
   FakeConsole fake_;
-  Program program_;
+  Inputs program_;
 };
 
 TEST_F(SubscriptionResetTest, AskingScreen) {
@@ -174,7 +189,7 @@ TEST_F(SubscriptionResetTest, FailuresStopTheWalkAndCountOnlyWhatWasWritten) {
     env.FailNth("SFUSERS.DAT", c.op, c.n);
     FakeConsole fake;
     fake.keys = ScriptedKeys::FromText("Y255\r");
-    Program p = program_;
+    Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
     EXPECT_EQ(SubscriptionReset(p), kExitFailure);

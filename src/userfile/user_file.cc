@@ -63,10 +63,4 @@ IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record) {
                       kUserRecordSize);
 }
 
-void ShowUserFileOpenError(Console& c) {
-  ClearScreen(c);
-  SetTextColor(c, 15);
-  WriteText(c, "Error Opening %s; Or Could Not Locate It.\n\r", kUserFileName);
-}
-
 }  // namespace kelvor

@@ -9,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/console.h"
-#include "control/env.h"
+#include "host/env.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {
@@ -80,9 +79,6 @@ IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,
 
 // Writes the 315 bytes of `record` over the record at `index`.
 IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record);
-
-// The message both walking modes show when the file cannot be opened.
-void ShowUserFileOpenError(Console& c);
 
 }  // namespace kelvor
 

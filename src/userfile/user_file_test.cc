@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_walk.h"
 

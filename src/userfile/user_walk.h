@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/env.h"
+#include "host/env.h"
 #include "userfile/user_file.h"
 #include "userfile/user_record.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
 #include "control/testing/traced_run.h"
+#include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_file.h"
 

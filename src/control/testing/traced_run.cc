@@ -1,8 +1,8 @@
 #include "control/testing/traced_run.h"
 
-#include "control/ascii.h"
 #include "control/dispatch.h"
 #include "control/program.h"
+#include "host/ascii.h"
 
 namespace kelvor {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "control/env.h"
-#include "control/testing/fault_env.h"
-#include "control/testing/mem_env.h"
+#include "host/env.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/mem_env.h"
 
 namespace kelvor {
 

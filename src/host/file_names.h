@@ -1,8 +1,8 @@
 // DOS file names on a case-sensitive host: "\" and "/" both separate, a
 // drive letter stands for the root, and each part of the path matches an
 // existing entry whatever its letter case, the exact spelling winning.
-#ifndef KELVOR_CONTROL_FILE_NAMES_H_
-#define KELVOR_CONTROL_FILE_NAMES_H_
+#ifndef KELVOR_HOST_FILE_NAMES_H_
+#define KELVOR_HOST_FILE_NAMES_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ std::string ResolveDosName(const std::string& dos_name,
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_FILE_NAMES_H_
+#endif  // KELVOR_HOST_FILE_NAMES_H_

@@ -1,8 +1,8 @@
 // Everything the program takes from the operating system apart from the
 // console: files, the clock and the request to stop. It is passed in, so that
 // tests can use a real directory, set the clock and inject one failure.
-#ifndef KELVOR_CONTROL_ENV_H_
-#define KELVOR_CONTROL_ENV_H_
+#ifndef KELVOR_HOST_ENV_H_
+#define KELVOR_HOST_ENV_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ std::unique_ptr<Env> NewPosixEnv(std::string base_dir = ".",
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_ENV_H_
+#endif  // KELVOR_HOST_ENV_H_

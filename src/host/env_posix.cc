@@ -5,9 +5,9 @@
 
 #include <ctime>
 
-#include "console/host_console.h"
-#include "control/env.h"
-#include "control/file_names.h"
+#include "host/env.h"
+#include "host/file_names.h"
+#include "host/stop_signal.h"
 
 namespace kelvor {
 namespace {

@@ -1,6 +1,6 @@
 // A scratch directory for one test, removed with everything in it.
-#ifndef KELVOR_CONTROL_TESTING_TEMP_DIR_H_
-#define KELVOR_CONTROL_TESTING_TEMP_DIR_H_
+#ifndef KELVOR_HOST_TESTING_TEMP_DIR_H_
+#define KELVOR_HOST_TESTING_TEMP_DIR_H_
 
 #include <string>
 #include <vector>
@@ -28,4 +28,4 @@ class TempDir {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_TESTING_TEMP_DIR_H_
+#endif  // KELVOR_HOST_TESTING_TEMP_DIR_H_

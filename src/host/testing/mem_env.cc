@@ -1,9 +1,9 @@
-#include "control/testing/mem_env.h"
+#include "host/testing/mem_env.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "control/ascii.h"
+#include "host/ascii.h"
 
 namespace kelvor {
 namespace {

@@ -1,8 +1,8 @@
-#include "control/file_names.h"
+#include "host/file_names.h"
 
 #include <gtest/gtest.h>
 
-#include "control/testing/temp_dir.h"
+#include "host/testing/temp_dir.h"
 
 namespace kelvor {
 namespace {

@@ -1,7 +1,7 @@
 // An Env for tests: forwards to a real one, can fail the n-th call of one
 // operation on one file, sets the clock, and asks for a stop on cue.
-#ifndef KELVOR_CONTROL_TESTING_FAULT_ENV_H_
-#define KELVOR_CONTROL_TESTING_FAULT_ENV_H_
+#ifndef KELVOR_HOST_TESTING_FAULT_ENV_H_
+#define KELVOR_HOST_TESTING_FAULT_ENV_H_
 
 #include <cerrno>
 #include <map>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "control/env.h"
+#include "host/env.h"
 
 namespace kelvor {
 
@@ -48,4 +48,4 @@ class FaultEnv : public Env {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_TESTING_FAULT_ENV_H_
+#endif  // KELVOR_HOST_TESTING_FAULT_ENV_H_

@@ -1,12 +1,11 @@
-#include "control/file_names.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "control/ascii.h"
+#include "host/ascii.h"
+#include "host/file_names.h"
 
 namespace kelvor {
 namespace {

@@ -1,11 +1,11 @@
-#include "control/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "control/testing/fault_env.h"
-#include "control/testing/temp_dir.h"
+#include "host/testing/fault_env.h"
+#include "host/testing/temp_dir.h"
 
 namespace kelvor {
 namespace {

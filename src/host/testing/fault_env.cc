@@ -1,6 +1,6 @@
-#include "control/testing/fault_env.h"
+#include "host/testing/fault_env.h"
 
-#include "control/ascii.h"
+#include "host/ascii.h"
 
 namespace kelvor {
 namespace {

@@ -1,13 +1,13 @@
 // An Env whose files live in memory, named as on DOS and matched ignoring
 // letter case; for fuzzing and for tests that need no real directory.
-#ifndef KELVOR_CONTROL_TESTING_MEM_ENV_H_
-#define KELVOR_CONTROL_TESTING_MEM_ENV_H_
+#ifndef KELVOR_HOST_TESTING_MEM_ENV_H_
+#define KELVOR_HOST_TESTING_MEM_ENV_H_
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "control/env.h"
+#include "host/env.h"
 
 namespace kelvor {
 
@@ -30,4 +30,4 @@ class MemEnv : public Env {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_TESTING_MEM_ENV_H_
+#endif  // KELVOR_HOST_TESTING_MEM_ENV_H_

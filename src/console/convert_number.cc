@@ -1,4 +1,4 @@
-#include "control/arguments.h"
+#include "console/convert_number.h"
 
 namespace kelvor {
 

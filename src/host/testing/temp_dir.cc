@@ -1,4 +1,4 @@
-#include "control/testing/temp_dir.h"
+#include "host/testing/temp_dir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "control/clock.h"
+#include "host/clock.h"
 
 #include <cstdio>
 

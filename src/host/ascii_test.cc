@@ -1,4 +1,4 @@
-#include "control/ascii.h"
+#include "host/ascii.h"
 
 #include "gtest/gtest.h"
 

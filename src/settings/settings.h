@@ -1,13 +1,13 @@
 // The program's four settings, kept in "KELVOR.DAT" as one 56-byte record
 // stored exactly as held in memory, little-endian.
-#ifndef KELVOR_CONTROL_SETTINGS_H_
-#define KELVOR_CONTROL_SETTINGS_H_
+#ifndef KELVOR_SETTINGS_SETTINGS_H_
+#define KELVOR_SETTINGS_SETTINGS_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "control/env.h"
+#include "host/env.h"
 
 namespace kelvor {
 
@@ -45,4 +45,4 @@ bool SaveSettings(Env& env, const SettingsRecord& s);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONTROL_SETTINGS_H_
+#endif  // KELVOR_SETTINGS_SETTINGS_H_

@@ -1,0 +1,15 @@
+#include "maintenance/open_error.h"
+
+#include "userfile/user_file.h"
+
+namespace kelvor {
+
+void ShowOpenError(Console& c, const char* name) {
+  ClearScreen(c);
+  SetTextColor(c, 15);
+  WriteText(c, "Error Opening %s; Or Could Not Locate It.\n\r", name);
+}
+
+void ShowUserFileOpenError(Console& c) { ShowOpenError(c, kUserFileName); }
+
+}  // namespace kelvor
