@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demo: a generated sample user file in a scratch folder, settings that
-# keep the change log beside it, and one nightly run over it.
+# keep the change log beside it, and one nightly run over it. The users have
+# plain names and the levels a real board gives (0 to 255), so that the last
+# screen shows a believable user.
 #   tools/demo.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +11,7 @@ demo="$here/demo"
 mkdir -p "$demo"
 cd "$demo"
 rm -f SFUSERS.DAT KELVOR.DAT KELVOR.LOG
-"$build/gen_users" SFUSERS.DAT 200000 1993 --plain-names
+"$build/gen_users" SFUSERS.DAT 200000 1993 --plain-names --bbs-levels
 # Switches on, the change log in this folder ("KELVOR.LOG" and zero bytes).
 { printf '\001\000\001\000\001\000KELVOR.LOG'; head -c 40 /dev/zero; } > KELVOR.DAT
 status=0

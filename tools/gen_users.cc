@@ -1,6 +1,7 @@
 // gen_users: writes a sample "SFUSERS.DAT" for tests, benchmarks and demos.
 //
 //   gen_users OUT COUNT SEED [--level=N] [--fraction=F] [--plain-names]
+//                            [--bbs-levels]
 //
 // COUNT records of 315 bytes. A share F (default 0.1) of them hold security
 // level N (default 20) with a subscription stamp that is not in the future
@@ -10,7 +11,10 @@
 // Names come in every length, length bytes of 128 and more included; every
 // other byte is random. With --plain-names every user has a first and a last
 // name instead, as a real board's users do (for the demo, whose last screen
-// shows a name). The same arguments always give the same file.
+// shows a name). With --bbs-levels the others hold only levels a BBS gives
+// (0 to 255), not the negative and out-of-range ones that test the program's
+// bounds (the demo's last screen would show one). The same arguments always
+// give the same file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +71,10 @@ uint16_t StampDate(Rng& rng, bool past_only) {
   }
 }
 
+// The first kBbsLevelCount are levels a BBS gives; the rest test bounds.
 const int16_t kOtherLevels[] = {0,  5,  10,  15,  20, 25,
                                 30, 50, 100, 255, -1, 32767};
+constexpr int kBbsLevelCount = 10;
 
 // Mostly short names of letters; now and then any length and any bytes.
 void RandomName(Rng& rng, uint8_t* r) {
@@ -110,27 +116,41 @@ void PlainName(Rng& rng, uint8_t* r) {
   std::memcpy(r + kelvor::kNameOffset, name.data(), name.size());
 }
 
-void MakeRecord(Rng& rng, int16_t level, double fraction, bool plain_names,
-                uint8_t* r) {
+struct Options {
+  int16_t level = 20;
+  double fraction = 0.1;
+  bool plain_names = false;
+  bool bbs_levels = false;
+};
+
+// A level other than the chosen one, drawn as the options say.
+int16_t OtherLevel(Rng& rng, const Options& o) {
+  if (o.bbs_levels) {
+    return rng.Below(256) == 0 ? static_cast<int16_t>(rng.Below(256))
+                               : kOtherLevels[rng.Below(kBbsLevelCount)];
+  }
+  return rng.Below(256) == 0 ? static_cast<int16_t>(rng.Next())
+                             : kOtherLevels[rng.Below(sizeof kOtherLevels / 2)];
+}
+
+void MakeRecord(Rng& rng, const Options& o, uint8_t* r) {
   for (int i = 0; i < kelvor::kUserRecordSize; i += 8) {
     const uint64_t v = rng.Next();
     const int n =
         kelvor::kUserRecordSize - i < 8 ? kelvor::kUserRecordSize - i : 8;
     std::memcpy(r + i, &v, static_cast<size_t>(n));
   }
-  if (plain_names) {
+  if (o.plain_names) {
     PlainName(rng, r);
   } else {
     RandomName(rng, r);
   }
-  const bool chosen = rng.Unit() < fraction;
-  int16_t lvl = level;
+  const bool chosen = rng.Unit() < o.fraction;
+  int16_t lvl = o.level;
   if (!chosen) {
     do {
-      lvl = rng.Below(256) == 0
-                ? static_cast<int16_t>(rng.Next())
-                : kOtherLevels[rng.Below(sizeof kOtherLevels / 2)];
-    } while (lvl == level);
+      lvl = OtherLevel(rng, o);
+    } while (lvl == o.level);
   }
   r[kelvor::kSecurityLevelOffset] = static_cast<uint8_t>(lvl & 0xFF);
   r[kelvor::kSecurityLevelOffset + 1] = static_cast<uint8_t>((lvl >> 8) & 0xFF);
@@ -145,7 +165,7 @@ void MakeRecord(Rng& rng, int16_t level, double fraction, bool plain_names,
 int Usage() {
   std::fprintf(stderr,
                "usage: gen_users OUT COUNT SEED [--level=N] [--fraction=F] "
-               "[--plain-names]\n");
+               "[--plain-names] [--bbs-levels]\n");
   return 2;
 }
 
@@ -156,17 +176,17 @@ int main(int argc, char** argv) {
   const char* out = argv[1];
   const long long count = std::atoll(argv[2]);
   Rng rng{std::strtoull(argv[3], nullptr, 10)};
-  int16_t level = 20;
-  double fraction = 0.1;
-  bool plain_names = false;
+  Options o;
   for (int i = 4; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--level=", 0) == 0) {
-      level = static_cast<int16_t>(std::atoi(arg.c_str() + 8));
+      o.level = static_cast<int16_t>(std::atoi(arg.c_str() + 8));
     } else if (arg.rfind("--fraction=", 0) == 0) {
-      fraction = std::atof(arg.c_str() + 11);
+      o.fraction = std::atof(arg.c_str() + 11);
     } else if (arg == "--plain-names") {
-      plain_names = true;
+      o.plain_names = true;
+    } else if (arg == "--bbs-levels") {
+      o.bbs_levels = true;
     } else {
       return Usage();
     }
@@ -183,7 +203,7 @@ int main(int argc, char** argv) {
   for (long long done = 0; done < count;) {
     const long long n = count - done < kBatch ? count - done : kBatch;
     for (long long i = 0; i < n; ++i) {
-      MakeRecord(rng, level, fraction, plain_names,
+      MakeRecord(rng, o,
                  buf.data() + static_cast<size_t>(i) * kelvor::kUserRecordSize);
     }
     const size_t bytes = static_cast<size_t>(n) * kelvor::kUserRecordSize;
