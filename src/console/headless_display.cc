@@ -1,7 +1,7 @@
 #include "console/headless_display.h"
 
 #include "console/cp437.h"
-#include "console/fd_output.h"
+#include "host/fd_write.h"
 
 namespace kelvor {
 

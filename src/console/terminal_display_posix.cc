@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/fd_output.h"
 #include "console/host_signals.h"
 #include "console/terminal_display.h"
+#include "host/fd_write.h"
 
 namespace kelvor {
 namespace {
@@ -110,7 +110,7 @@ void TerminalDisplay::Draw(const Frame& next, bool full) {
   last_ = next;
   have_last_ = true;
   last_draw_ns_ = now_ns_();
-  if (!out_.empty() && !WriteAll(out_fd_, out_.data(), out_.size())) {
+  if (!out_.empty() && WriteAll(out_fd_, out_.data(), out_.size()) != 0) {
     broken_ = true;
     SetSignalRestoreOutput(-1, nullptr, 0);
     return;

@@ -174,6 +174,8 @@ class WatchedEnv : public Env {
   }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return false; }
+  void ReportError(std::string_view text) override { base_->ReportError(text); }
+  std::string ReportedError() const override { return base_->ReportedError(); }
 
  private:
   Env* base_;

@@ -9,6 +9,8 @@
 
 #include "console/host_console.h"
 #include "control/dispatch.h"
+#include "host/diagnostics.h"
+#include "host/fd_write.h"
 
 int main(int argc, char** argv) {
   // A closed standard stream would be taken by the next file opened (the
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   int status;
+  std::string reason;
   {
     std::unique_ptr<kelvor::HostConsole> host = kelvor::OpenHostConsole(0, 1);
     std::unique_ptr<kelvor::Env> env = kelvor::NewPosixEnv();
@@ -33,7 +36,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     status = kelvor::RunProgram(program, args);
     kelvor::Finish(console);
-    if (kelvor::StopSignalled()) status = kelvor::kExitFailure;
+    if (kelvor::StopSignalled()) {
+      status = kelvor::kExitFailure;
+      // A signal that came where no mode was listening for it.
+      env->ReportError(kelvor::StopText());
+    }
+    if (status != kelvor::kExitOk) reason = env->ReportedError();
+  }
+  // Here, with the terminal restored and the final screen printed, so that
+  // the reason stands below them and is what cron mails.
+  if (!reason.empty()) {
+    const std::string line = "kelvor: " + reason + "\n";
+    kelvor::WriteAll(2, line.data(), line.size());
   }
   return status;
 }

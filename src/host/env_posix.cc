@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "host/env.h"
+#include "host/fd_write.h"
 #include "host/file_names.h"
 #include "host/stop_signal.h"
 
@@ -40,15 +41,11 @@ class PosixFile : public File {
   }
 
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    return WriteAll(buf, n, [&](const char* p, size_t left, size_t done) {
-      return ::pwrite(fd_, p, left, static_cast<off_t>(offset + done));
-    });
+    return Status(WriteAllAt(fd_, offset, buf, n));
   }
 
   IoStatus Append(const void* buf, size_t n) override {
-    return WriteAll(buf, n, [&](const char* p, size_t left, size_t) {
-      return ::write(fd_, p, left);
-    });
+    return Status(WriteAll(fd_, buf, n));
   }
 
   IoStatus Size(uint64_t* size) override {
@@ -67,23 +64,8 @@ class PosixFile : public File {
   }
 
  private:
-  // Writes all n bytes through one write call at a time: a short write goes
-  // on where it stopped, a signal retries, a write of nothing is an error
-  // rather than a loop that never ends.
-  template <typename WriteCall>
-  static IoStatus WriteAll(const void* buf, size_t n, WriteCall write_call) {
-    size_t done = 0;
-    const char* p = static_cast<const char*>(buf);
-    while (done < n) {
-      const ssize_t r = write_call(p + done, n - done, done);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return IoStatus::Error(errno);
-      }
-      if (r == 0) return IoStatus::Error(EIO);
-      done += static_cast<size_t>(r);
-    }
-    return IoStatus::Ok();
+  static IoStatus Status(int error) {
+    return error == 0 ? IoStatus::Ok() : IoStatus::Error(error);
   }
 
   int fd_;
@@ -156,9 +138,15 @@ class PosixEnv : public Env {
 
   bool StopRequested() override { return StopSignalled(); }
 
+  void ReportError(std::string_view text) override {
+    if (report_.empty()) report_ = text;
+  }
+  std::string ReportedError() const override { return report_; }
+
  private:
   std::string base_dir_;
   std::string root_dir_;
+  std::string report_;
 };
 
 }  // namespace

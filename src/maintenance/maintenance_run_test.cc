@@ -362,6 +362,8 @@ class MeddlingEnv : public Env {
   }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return false; }
+  void ReportError(std::string_view text) override { base_->ReportError(text); }
+  std::string ReportedError() const override { return base_->ReportedError(); }
 
  private:
   class MeddledFile : public File {

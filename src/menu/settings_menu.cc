@@ -2,6 +2,7 @@
 
 #include "console/line_input.h"
 #include "host/ascii.h"
+#include "host/diagnostics.h"
 #include "host/exit_status.h"
 
 namespace kelvor {
@@ -35,6 +36,11 @@ bool EditLogPath(Console& c, SettingsRecord* s) {
     SetLogPath(s, UpperCasePath(std::string(typed, static_cast<size_t>(n))));
   }
   return true;
+}
+
+int NoKey(Env& env) {
+  ReportNoKey(env);
+  return kExitFailure;
 }
 
 }  // namespace
@@ -89,11 +95,11 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
     // No key will come (the input ended or a stop was asked for): give up
     // with nothing saved.
     const int key = ReadKey(c);
-    if (key == kNoKey) return kExitFailure;
+    if (key == kNoKey) return NoKey(env);
     switch (AsciiUpper(key)) {
       case kExtendedKey:
         // Keys without a character do nothing here; drop the scan code.
-        if (ReadKey(c) == kNoKey) return kExitFailure;
+        if (ReadKey(c) == kNoKey) return NoKey(env);
         break;
       case '1':
         Toggle(&s.direct_screen_writes);
@@ -108,7 +114,7 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
         DrawSettingsMenu(c, s);
         break;
       case '4':
-        if (!EditLogPath(c, &s)) return kExitFailure;
+        if (!EditLogPath(c, &s)) return NoKey(env);
         DrawSettingsMenu(c, s);
         break;
       case 'S': {

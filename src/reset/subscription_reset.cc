@@ -11,6 +11,7 @@
 #include "console/convert_number.h"
 #include "console/line_input.h"
 #include "host/ascii.h"
+#include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "maintenance/open_error.h"
 #include "maintenance/progress_bar.h"
@@ -103,6 +104,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   WriteText(c, "Do You Wish To Continue [Y/N]? ");
   switch (AskYesNo(c)) {
     case Answer::kNoKey:
+      ReportNoKey(env);
       return kExitFailure;
     case Answer::kNo:
       WriteText(c, " Abort!\n\r");
@@ -116,7 +118,10 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   WriteText(c, "\n\rPlease Enter Security Level To Process. ");
   char answer[5] = {};
   const int length = LineInput(c, answer, 4);
-  if (length == kNoKey) return kExitFailure;
+  if (length == kNoKey) {
+    ReportNoKey(env);
+    return kExitFailure;
+  }
   if (length == 0) return kExitOk;
   const int16_t level = ConvertNumber(answer);
 

@@ -101,6 +101,7 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
   RunOutcome out;
   out.status = RunProgram(p, args);
   out.screen = fake.console.screen;
+  out.reason = faults.ReportedError();
 
   std::vector<std::string> watched;
   for (const auto& entry : files) watched.push_back(entry.first);

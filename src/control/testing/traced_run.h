@@ -35,6 +35,8 @@ class TraceEnv : public Env {
                 std::unique_ptr<File>* file) override;
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
+  void ReportError(std::string_view text) override { base_->ReportError(text); }
+  std::string ReportedError() const override { return base_->ReportedError(); }
 
  private:
   Env* base_;
@@ -52,6 +54,7 @@ struct RunOutcome {
   int status = -1;
   FileSet files;  // the watched files that exist after the run
   Screen screen;
+  std::string reason;  // the line noted for standard error, "" for none
   // FaultEnv::Count of every operation on every watched file.
   std::map<std::pair<std::string, FileOp>, int> counts;
 };

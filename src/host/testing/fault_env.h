@@ -33,6 +33,8 @@ class FaultEnv : public Env {
                 std::unique_ptr<File>* file) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override;
+  void ReportError(std::string_view text) override { base_->ReportError(text); }
+  std::string ReportedError() const override { return base_->ReportedError(); }
 
   // Used by the wrapped files.
   IoStatus Hit(const std::string& key, FileOp op);

@@ -22,8 +22,13 @@ class MemEnv : public Env {
                 std::unique_ptr<File>* file) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override { return false; }
+  void ReportError(std::string_view text) override {
+    if (report_.empty()) report_ = text;
+  }
+  std::string ReportedError() const override { return report_; }
 
  private:
+  std::string report_;
   std::map<std::string, std::shared_ptr<std::string>> files_;
   ClockReading now_{1993, 3, 31, 22, 15, 42};
 };
