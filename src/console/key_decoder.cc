@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/cp437.h"
+#include "console/scan_codes.h"
 
 namespace kelvor {
 namespace {
@@ -8,38 +9,30 @@ namespace {
 constexpr uint8_t kEscape = 0x1B;
 constexpr size_t kMaxParams = 16;
 
-// Scan codes of the PC keyboard.
-constexpr int kUp = 72, kDown = 80, kRight = 77, kLeft = 75;
-constexpr int kHome = 71, kEnd = 79, kInsert = 82, kDelete = 83;
-constexpr int kPgUp = 73, kPgDn = 81;
-constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlHome = 119,
-              kCtrlEnd = 117;
-constexpr int kF1 = 59, kF5 = 63, kF11 = 133, kF12 = 134;
-
 // The scan code of a key given by a final letter (ESC [ X or ESC O X), or
 // 0 for none.
 int LetterKey(uint8_t final_byte) {
   switch (final_byte) {
     case 'A':
-      return kUp;
+      return kScanUp;
     case 'B':
-      return kDown;
+      return kScanDown;
     case 'C':
-      return kRight;
+      return kScanRight;
     case 'D':
-      return kLeft;
+      return kScanLeft;
     case 'H':
-      return kHome;
+      return kScanHome;
     case 'F':
-      return kEnd;
+      return kScanEnd;
     case 'P':
-      return kF1;
+      return kScanF1;
     case 'Q':
-      return kF1 + 1;
+      return kScanF1 + 1;
     case 'R':
-      return kF1 + 2;
+      return kScanF1 + 2;
     case 'S':
-      return kF1 + 3;
+      return kScanF1 + 3;
     default:
       return 0;
   }
@@ -48,13 +41,13 @@ int LetterKey(uint8_t final_byte) {
 int CtrlLetterKey(uint8_t final_byte) {
   switch (final_byte) {
     case 'D':
-      return kCtrlLeft;
+      return kScanCtrlLeft;
     case 'C':
-      return kCtrlRight;
+      return kScanCtrlRight;
     case 'H':
-      return kCtrlHome;
+      return kScanCtrlHome;
     case 'F':
-      return kCtrlEnd;
+      return kScanCtrlEnd;
     default:
       return 0;
   }
@@ -65,30 +58,30 @@ int TildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
-      return kHome;
+      return kScanHome;
     case 4:
     case 8:
-      return kEnd;
+      return kScanEnd;
     case 2:
-      return kInsert;
+      return kScanInsert;
     case 3:
-      return kDelete;
+      return kScanDelete;
     case 5:
-      return kPgUp;
+      return kScanPgUp;
     case 6:
-      return kPgDn;
+      return kScanPgDn;
     case 15:
-      return kF5;
+      return kScanF5;
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return kF5 + (n - 16);
+      return kScanF5 + (n - 16);
     case 23:
-      return kF11;
+      return kScanF11;
     case 24:
-      return kF12;
+      return kScanF12;
     default:
       return 0;
   }
@@ -234,7 +227,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   }
   const int key = LetterKey(final_byte);
   if (key == 0) return;
-  const bool function_key = key >= kF1 && key <= kF1 + 3;
+  const bool function_key = key >= kScanF1 && key <= kScanF1 + 3;
   if (count == 0) {
     // Bare ESC [ P..S is not how any terminal sends F1-F4.
     if (!function_key) EmitKey(key);

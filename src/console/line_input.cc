@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/scan_codes.h"
+
 namespace kelvor {
 namespace {
 
@@ -11,18 +13,6 @@ constexpr char kBack = '\b';
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kEsc = 27;
-
-// Scan codes of the keys without a character.
-constexpr int kHome = 71;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kEnd = 79;
-constexpr int kInsert = 82;
-constexpr int kDelete = 83;
-constexpr int kCtrlLeft = 115;
-constexpr int kCtrlRight = 116;
-constexpr int kCtrlEnd = 117;
-constexpr int kCtrlHome = 119;
 
 // The tall cursor marks insert mode, the low one overtype.
 constexpr uint8_t kInsertCursorStart = 4;
@@ -236,38 +226,38 @@ int LineInput(Console& c, char* dest, int width) {
   for (;;) {
     const int key = ReadKey(c);
     if (key == kNoKey) return kNoKey;
-    if (key == 0) {
+    if (key == kExtendedKey) {
       const int scan = ReadKey(c);
       if (scan == kNoKey) return kNoKey;
       switch (scan) {
-        case kLeft:
+        case kScanLeft:
           field.Left();
           break;
-        case kRight:
+        case kScanRight:
           field.Right();
           break;
-        case kHome:
+        case kScanHome:
           field.Home();
           break;
-        case kEnd:
+        case kScanEnd:
           field.End();
           break;
-        case kInsert:
+        case kScanInsert:
           field.ToggleInsert();
           break;
-        case kDelete:
+        case kScanDelete:
           field.Delete();
           break;
-        case kCtrlEnd:
+        case kScanCtrlEnd:
           field.CtrlEnd();
           break;
-        case kCtrlHome:
+        case kScanCtrlHome:
           field.CtrlHome();
           break;
-        case kCtrlRight:
+        case kScanCtrlRight:
           field.CtrlRight();
           break;
-        case kCtrlLeft:
+        case kScanCtrlLeft:
           field.CtrlLeft();
           break;
         default:

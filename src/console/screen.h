@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/pc_colors.h"
+
 namespace kelvor {
 
 constexpr int kColumns = 80;
@@ -21,7 +23,7 @@ constexpr uint8_t kNormalCursorEnd = 7;
 
 struct Cell {
   uint8_t ch = ' ';
-  uint8_t attr = 0x07;
+  uint8_t attr = ColorAttr(kLightGray, kBlack);
   bool operator==(const Cell&) const = default;
 };
 
@@ -31,17 +33,15 @@ using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 
 struct Screen {
   std::array<Cell, kCells> cells{};
-  int column = 1;          // 1..80
-  int row = 1;             // 1..25
-  uint8_t foreground = 7;  // 0..15
-  uint8_t background = 0;  // 0..7
+  int column = 1;                   // 1..80
+  int row = 1;                      // 1..25
+  uint8_t foreground = kLightGray;  // 0..15
+  uint8_t background = kBlack;      // 0..7
   bool cursor_visible = true;
   uint8_t cursor_start = kNormalCursorStart;
   uint8_t cursor_end = kNormalCursorEnd;
 
-  uint8_t Attribute() const {
-    return static_cast<uint8_t>(background * 16 + foreground);
-  }
+  uint8_t Attribute() const { return ColorAttr(foreground, background); }
   Cell& At(int col, int r) { return cells[(r - 1) * kColumns + (col - 1)]; }
   const Cell& At(int col, int r) const {
     return cells[(r - 1) * kColumns + (col - 1)];

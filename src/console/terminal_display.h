@@ -47,7 +47,7 @@ class TerminalDisplay : public Display {
   static constexpr int64_t kFrameIntervalNs = 33'000'000;
 
  private:
-  void Draw(const Frame& next, bool full);
+  void Draw(const Frame& next);
   void UpdateSignalRestore();
 
   int out_fd_;

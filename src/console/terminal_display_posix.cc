@@ -79,23 +79,23 @@ bool TerminalDisplay::FrameDue() const {
 void TerminalDisplay::Show(const Screen& screen, bool now) {
   if (finished_ || broken_) return;
   if (!now && !FrameDue()) return;
-  Draw(FrameOf(screen), false);
+  Draw(FrameOf(screen));
 }
 
 void TerminalDisplay::Finish(const Screen& screen) {
   if (finished_ || broken_) return;
-  Draw(FrameOf(screen), false);
+  Draw(FrameOf(screen));
   finished_ = true;
 }
 
 void TerminalDisplay::RepaintIfAsked() {
   if (finished_ || broken_ || !have_last_) return;
   const Frame again = last_;
-  Draw(again, false);
+  Draw(again);
 }
 
-void TerminalDisplay::Draw(const Frame& next, bool full) {
-  full = full || !have_last_;
+void TerminalDisplay::Draw(const Frame& next) {
+  bool full = !have_last_;
   if (TakeResizeSignal()) {
     size_ = QueryTermSize(out_fd_);
     full = true;

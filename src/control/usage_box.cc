@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/pc_colors.h"
+
 namespace kelvor {
 namespace {
 
@@ -34,8 +36,8 @@ void WriteLine(Console& c, const std::string& line) {
 
 void ShowUsageBox(Console& c) {
   ClearScreen(c);
-  SetTextColor(c, 15);
-  SetTextBackground(c, 1);
+  SetTextColor(c, kWhite);
+  SetTextBackground(c, kBlue);
   const std::string rule(kUsageBoxInner, '\xCD');
   WriteLine(c, "\xC9" + rule + "\xBB");
   for (const char* text : kInner) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/pc_colors.h"
 #include "host/exit_status.h"
 #include "maintenance/change_log.h"
 #include "maintenance/day_number.h"
@@ -130,8 +131,8 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   ProgressStart(&bar, length, 15, 18);
 
   PaintStatusScreen(c);
-  SetTextColor(c, 14);
-  SetTextBackground(c, 1);
+  SetTextColor(c, kYellow);
+  SetTextBackground(c, kBlue);
   ShowLevelProcessed(c, from_level);
   ShowUserCount(c, static_cast<long>(total));
   Refresh(c);

@@ -1,12 +1,13 @@
 #include "maintenance/open_error.h"
 
+#include "console/pc_colors.h"
 #include "userfile/user_file.h"
 
 namespace kelvor {
 
 void ShowOpenError(Console& c, const char* name) {
   ClearScreen(c);
-  SetTextColor(c, 15);
+  SetTextColor(c, kWhite);
   WriteText(c, "Error Opening %s; Or Could Not Locate It.\n\r", name);
 }
 

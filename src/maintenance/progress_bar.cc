@@ -1,5 +1,7 @@
 #include "maintenance/progress_bar.h"
 
+#include "console/pc_colors.h"
+
 namespace kelvor {
 
 void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
@@ -15,7 +17,7 @@ void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
 void ProgressDraw(ProgressBar* bar, Console& c) {
   while (bar->bytes_read > bar->threshold) {
     MoveCursor(c, bar->column, bar->row);
-    SetTextColor(c, 14);
+    SetTextColor(c, kYellow);
     WriteChar(c, static_cast<char>(0xDB));
     bar->threshold += bar->step;
     ++bar->column;

@@ -10,6 +10,7 @@
 #endif
 
 #include "console/decimal.h"
+#include "console/pc_colors.h"
 #include "screens/status_screen.h"
 
 namespace kelvor {
@@ -175,8 +176,8 @@ void ShowCountLowered(Console& c, long count) {
 }
 
 void ShowLogError(Console& c) {
-  SetTextColor(c, 14);
-  SetTextBackground(c, 1);
+  SetTextColor(c, kYellow);
+  SetTextBackground(c, kBlue);
   MoveCursor(c, 18, 19);
   WriteText(c, "Error Writing Log File!");
 }

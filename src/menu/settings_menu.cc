@@ -1,22 +1,14 @@
 #include "menu/settings_menu.h"
 
 #include "console/line_input.h"
+#include "console/pc_colors.h"
+#include "console/scan_codes.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 
 namespace kelvor {
 namespace {
-
-constexpr int kLightBlue = 9;
-constexpr int kLightGreen = 10;
-constexpr int kLightCyan = 11;
-constexpr int kLightRed = 12;
-constexpr int kLightMagenta = 13;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-
-constexpr int kExtendedKey = 0;
 
 const char* YesNo(uint16_t flag) { return flag != 0 ? "Yes" : "No"; }
 

@@ -10,6 +10,7 @@
 
 #include "console/convert_number.h"
 #include "console/line_input.h"
+#include "console/pc_colors.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
@@ -81,15 +82,15 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
                       UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
-  SetTextColor(c, 12);
+  SetTextColor(c, kLightRed);
   WriteText(c, "KELVOR %s - Internal Utility", "v1.20");
   WriteText(c, " - Subscription Reset\n\r");
-  SetTextColor(c, 15);
+  SetTextColor(c, kWhite);
   WriteText(c, "Restamps Every User Of One Security Level With Today\n\r\n\r");
-  SetTextColor(c, 9);
+  SetTextColor(c, kLightBlue);
   WriteText(c, "Their Subscriptions Then Count From Today\n\r\n\r");
 
-  SetTextColor(c, 13);
+  SetTextColor(c, kLightMagenta);
   WriteText(c,
             "This Utility Section Will Ask For A Security From You And "
             "Then\n\r");
@@ -100,7 +101,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
             "Security\n\r");
   WriteText(c, "   Level.\n\r\n\r");
 
-  SetTextColor(c, 10);
+  SetTextColor(c, kLightGreen);
   WriteText(c, "Do You Wish To Continue [Y/N]? ");
   switch (AskYesNo(c)) {
     case Answer::kNoKey:
@@ -114,7 +115,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
       break;
   }
 
-  SetTextColor(c, 14);
+  SetTextColor(c, kYellow);
   WriteText(c, "\n\rPlease Enter Security Level To Process. ");
   char answer[5] = {};
   const int length = LineInput(c, answer, 4);
@@ -140,7 +141,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   ClearScreen(c);
   PutScreenImage(c, ResetScreenImage());
   MoveCursor(c, 1, 3);
-  SetTextColor(c, 15);
+  SetTextColor(c, kWhite);
   char line[64];
   std::snprintf(line, sizeof line, "Processing Security Level %d Only!", level);
   CenterLine(c, line);
@@ -151,9 +152,9 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
                                 : WalkResult{WalkEnd::kReadFailed, 1};
 
   MoveCursor(c, 1, 20);
-  SetTextColor(c, 12);
+  SetTextColor(c, kLightRed);
   WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed);
-  SetTextColor(c, 9);
+  SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
   const bool closed = users->Close().ok();

@@ -1,19 +1,23 @@
 #include "screens/reset_screen.h"
 
+#include "console/pc_colors.h"
 #include "screens/screen_image.h"
 
 namespace kelvor {
 namespace {
 
 constexpr ImageLabel kLabels[] = {
-    {8, 23, "KELVOR Version 1.20 - Subscriber Upkeep", 0x1E},
-    {9, 24, "Restamps The Subscriptions Of One Level", 0x1D},
-    {10, 19, "Every Subscription Counted Afresh From Today", 0x19},
+    {8, 23, "KELVOR Version 1.20 - Subscriber Upkeep",
+     ColorAttr(kYellow, kBlue)},
+    {9, 24, "Restamps The Subscriptions Of One Level",
+     ColorAttr(kLightMagenta, kBlue)},
+    {10, 19, "Every Subscription Counted Afresh From Today",
+     ColorAttr(kLightBlue, kBlue)},
 };
 
 // One column further left than the status screen's box, ten rows high.
 constexpr ScreenDescription kResetScreen{
-    .outside_attr = 0x07,  // light grey on black
+    .outside_attr = ColorAttr(kLightGray, kBlack),
     .box = {15, 7, 67, 16},
     .labels = kLabels,
     .scale_column = 17,
@@ -21,7 +25,7 @@ constexpr ScreenDescription kResetScreen{
     .trough_column = 17,
     .trough_row = 13,
     .trough_width = 49,
-    .trough_attr = 0x07,
+    .trough_attr = ColorAttr(kLightGray, kBlack),
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/pc_colors.h"
+
 namespace kelvor {
 
 void PutImageCell(ScreenImage* image, int column, int row, uint8_t ch,
@@ -51,8 +53,8 @@ void PutImageLabel(ScreenImage* image, const ImageBox& box,
 
 void PutImageScale(ScreenImage* image, const ImageBox& box, int column,
                    int row) {
-  constexpr uint8_t kFigures = 0x1C;
-  constexpr uint8_t kDots = 0x1B;
+  constexpr uint8_t kFigures = ColorAttr(kLightRed, kBlue);
+  constexpr uint8_t kDots = ColorAttr(kLightCyan, kBlue);
   PutImageLabel(image, box, {row, column, "0%", kFigures});
   PutImageRun(image, column + 2, row, 20, '.', kDots);
   PutImageLabel(image, box, {row, column + 22, "50%", kFigures});

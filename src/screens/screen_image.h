@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/pc_colors.h"
 #include "console/screen.h"
 
 namespace kelvor {
@@ -17,8 +18,8 @@ namespace kelvor {
 struct ImageBox {
   int left, top, right, bottom;
 };
-constexpr uint8_t kBoxAttr = 0x17;
-constexpr uint8_t kBoxCornerAttr = 0x77;
+constexpr uint8_t kBoxAttr = ColorAttr(kLightGray, kBlue);
+constexpr uint8_t kBoxCornerAttr = ColorAttr(kLightGray, kLightGray);
 
 // A text in the box; its attribute runs on from its first column to the
 // column in front of the right frame, covering the blanks behind it.

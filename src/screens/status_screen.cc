@@ -1,5 +1,6 @@
 #include "screens/status_screen.h"
 
+#include "console/pc_colors.h"
 #include "screens/screen_image.h"
 
 namespace kelvor {
@@ -10,19 +11,23 @@ namespace {
 // 33 of row 11, the name in 28 of row 12, the status in 25 of row 17 and the
 // number lowered in 38 of row 18.
 constexpr ImageLabel kLabels[] = {
-    {5, 24, "KELVOR Version 1.20 - Subscriber Upkeep", 0x1E},
-    {6, 25, "Demotes Lapsed Subscribers Night By Night", 0x1D},
-    {7, 20, "Levels And Subscription Dates Kept In Step", 0x19},
-    {9, 18, "Processing Security Level      Only", 0x1A},
-    {10, 18, "User Number      Of", 0x1F},
-    {11, 18, "Security Level", 0x1C},
-    {12, 18, "User Name", 0x1D},
-    {17, 18, "Status", 0x1A},
-    {18, 18, "Total Users Lowered", 0x19},
+    {5, 24, "KELVOR Version 1.20 - Subscriber Upkeep",
+     ColorAttr(kYellow, kBlue)},
+    {6, 25, "Demotes Lapsed Subscribers Night By Night",
+     ColorAttr(kLightMagenta, kBlue)},
+    {7, 20, "Levels And Subscription Dates Kept In Step",
+     ColorAttr(kLightBlue, kBlue)},
+    {9, 18, "Processing Security Level      Only",
+     ColorAttr(kLightGreen, kBlue)},
+    {10, 18, "User Number      Of", ColorAttr(kWhite, kBlue)},
+    {11, 18, "Security Level", ColorAttr(kLightRed, kBlue)},
+    {12, 18, "User Name", ColorAttr(kLightMagenta, kBlue)},
+    {17, 18, "Status", ColorAttr(kLightGreen, kBlue)},
+    {18, 18, "Total Users Lowered", ColorAttr(kLightBlue, kBlue)},
 };
 
 constexpr ScreenDescription kStatusScreen{
-    .outside_attr = 0x0F,  // white on black
+    .outside_attr = ColorAttr(kWhite, kBlack),
     .box = {16, 4, 68, 21},
     .labels = kLabels,
     .scale_column = 18,
@@ -30,7 +35,7 @@ constexpr ScreenDescription kStatusScreen{
     .trough_column = 18,
     .trough_row = 15,
     .trough_width = 49,
-    .trough_attr = 0x0F,
+    .trough_attr = ColorAttr(kWhite, kBlack),
 };
 
 }  // namespace
