@@ -22,6 +22,7 @@
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
 #include "control/program.h"
+#include "host/testing/env_wrapper.h"
 #include "host/testing/temp_dir.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
@@ -111,10 +112,10 @@ struct Watch {
   std::vector<uint64_t> stray_writes;  // offsets not of a whole record
 };
 
-class WatchedFile : public File {
+class WatchedFile : public FileWrapper {
  public:
   WatchedFile(std::unique_ptr<File> base, Watch* w)
-      : base_(std::move(base)), w_(w) {}
+      : FileWrapper(std::move(base)), w_(w) {}
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
     const int i = static_cast<int>(offset / kUserRecordSize);
     if (n == kUserRecordSize && offset % kUserRecordSize == 0) {
@@ -124,13 +125,13 @@ class WatchedFile : public File {
       {
         std::lock_guard<std::mutex> record(w_->bbs->lock(i));
         v = w_->bbs->version(i);
-        s = base_->ReadAt(offset, buf, n, got);
+        s = base()->ReadAt(offset, buf, n, got);
       }
       std::lock_guard<std::mutex> hold(w_->mu);
       w_->version_at_fresh_read[i] = v;
       return s;
     }
-    IoStatus s = base_->ReadAt(offset, buf, n, got);
+    IoStatus s = base()->ReadAt(offset, buf, n, got);
     for (size_t k = 0; k < *got / kUserRecordSize; ++k) {
       if (i + static_cast<int>(k) < kUsers)
         w_->bbs->Rewrite(i + static_cast<int>(k));
@@ -148,37 +149,27 @@ class WatchedFile : public File {
         w_->written[static_cast<int>(offset / kUserRecordSize)] = r;
       }
     }
-    return base_->WriteAt(offset, buf, n);
+    return FileWrapper::WriteAt(offset, buf, n);
   }
-  IoStatus Append(const void* buf, size_t n) override {
-    return base_->Append(buf, n);
-  }
-  IoStatus Size(uint64_t* size) override { return base_->Size(size); }
-  IoStatus Close() override { return base_->Close(); }
 
  private:
-  std::unique_ptr<File> base_;
   Watch* w_;
 };
 
-class WatchedEnv : public Env {
+class WatchedEnv : public EnvWrapper {
  public:
-  WatchedEnv(Env* base, Watch* w) : base_(base), w_(w) {}
+  WatchedEnv(Env* base, Watch* w) : EnvWrapper(base), w_(w) {}
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override {
-    IoStatus s = base_->Open(dos_name, mode, file);
+    IoStatus s = EnvWrapper::Open(dos_name, mode, file);
     if (s.ok() && dos_name == kUserFileName) {
       *file = std::make_unique<WatchedFile>(std::move(*file), w_);
     }
     return s;
   }
-  ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return false; }
-  void ReportError(std::string_view text) override { base_->ReportError(text); }
-  std::string ReportedError() const override { return base_->ReportedError(); }
 
  private:
-  Env* base_;
   Watch* w_;
 };
 

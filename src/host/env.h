@@ -10,15 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvor {
+#include "host/io_status.h"
 
-// The result of a file operation: 0, or the errno it failed with.
-struct IoStatus {
-  int error = 0;
-  bool ok() const { return error == 0; }
-  static IoStatus Ok() { return {}; }
-  static IoStatus Error(int e) { return {e == 0 ? -1 : e}; }
-};
+namespace kelvor {
 
 // The date and time of day read at start.
 struct ClockReading {
@@ -30,6 +24,8 @@ struct ClockReading {
   int second = 0;   // 0..59
 };
 
+// Every mode opens regular files only, but for the two append modes, which
+// also take a character device (a log sent to /dev/null).
 enum class OpenMode {
   kRead,               // existing file, reading only
   kCreateTruncate,     // created if missing, emptied, writing only

@@ -15,7 +15,7 @@ namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -31,7 +31,7 @@ class PosixFile : public File {
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
-        return IoStatus::Error(errno);
+        return IoStatus::Error(errno, FileOp::kRead, path_);
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -41,16 +41,18 @@ class PosixFile : public File {
   }
 
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
-    return Status(WriteAllAt(fd_, offset, buf, n));
+    return Status(WriteAllAt(fd_, offset, buf, n), FileOp::kWrite);
   }
 
   IoStatus Append(const void* buf, size_t n) override {
-    return Status(WriteAll(fd_, buf, n));
+    return Status(WriteAll(fd_, buf, n), FileOp::kAppend);
   }
 
   IoStatus Size(uint64_t* size) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return IoStatus::Error(errno);
+    if (::fstat(fd_, &st) != 0) {
+      return IoStatus::Error(errno, FileOp::kSize, path_);
+    }
     *size = static_cast<uint64_t>(st.st_size);
     return IoStatus::Ok();
   }
@@ -59,17 +61,24 @@ class PosixFile : public File {
     if (fd_ < 0) return IoStatus::Ok();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return IoStatus::Error(errno);
+    if (::close(fd) != 0 && errno != EINTR) {
+      return IoStatus::Error(errno, FileOp::kClose, path_);
+    }
     return IoStatus::Ok();
   }
 
  private:
-  static IoStatus Status(int error) {
-    return error == 0 ? IoStatus::Ok() : IoStatus::Error(error);
+  IoStatus Status(int error, FileOp op) const {
+    return error == 0 ? IoStatus::Ok() : IoStatus::Error(error, op, path_);
   }
 
   int fd_;
+  std::string path_;  // as resolved, for the diagnostics
 };
+
+bool Appends(OpenMode mode) {
+  return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
+}
 
 class PosixEnv : public Env {
  public:
@@ -104,21 +113,25 @@ class PosixEnv : public Env {
     do {
       fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return IoStatus::Error(errno);
-    // Only regular files are records and logs; a directory or a device
-    // opened by name would be read as garbage or block the run.
+    if (fd < 0) return IoStatus::Error(errno, FileOp::kOpen, path);
+    // Records are read from regular files only: a directory or a device
+    // opened by name would be read as garbage or block the run. A log is
+    // only appended to, so a character device (/dev/null) serves as one.
     struct stat st;
-    int err = 0;
+    IoStatus refused;
     if (::fstat(fd, &st) != 0) {
-      err = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-      err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      refused = IoStatus::Error(errno, FileOp::kOpen, path);
+    } else if (S_ISDIR(st.st_mode)) {
+      refused = IoStatus::Error(EISDIR, FileOp::kOpen, path);
+    } else if (!S_ISREG(st.st_mode) &&
+               !(S_ISCHR(st.st_mode) && Appends(mode))) {
+      refused = IoStatus::Refused(EINVAL, "not a regular file", path);
     }
-    if (err != 0) {
+    if (!refused.ok()) {
       ::close(fd);
-      return IoStatus::Error(err);
+      return refused;
     }
-    *file = std::make_unique<PosixFile>(fd);
+    *file = std::make_unique<PosixFile>(fd, path);
     return IoStatus::Ok();
   }
 

@@ -10,6 +10,7 @@
 #include "console/testing/fake_console.h"
 #include "host/clock.h"
 #include "host/exit_status.h"
+#include "host/testing/env_wrapper.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
 #include "userfile/testing/user_fixture.h"
@@ -344,55 +345,38 @@ TEST_F(MaintenanceRunTest, TheScreenIsTheSameWhetherOrNotPicturesAreDue) {
 
 // Changes the file behind the run's back once its first block is read, as
 // the BBS may at any time.
-class MeddlingEnv : public Env {
+class MeddlingEnv : public EnvWrapper {
  public:
   MeddlingEnv(Env* base, std::function<void()> meddle)
-      : base_(base), meddle_(std::move(meddle)) {}
+      : EnvWrapper(base), meddle_(std::move(meddle)) {}
   IoStatus Open(const std::string& name, OpenMode mode,
                 std::unique_ptr<File>* file) override {
-    std::unique_ptr<File> f;
-    IoStatus s = base_->Open(name, mode, &f);
-    if (!s.ok()) return s;
-    if (name != "SFUSERS.DAT") {
-      *file = std::move(f);
-    } else {
-      *file = std::make_unique<MeddledFile>(std::move(f), this);
+    IoStatus s = EnvWrapper::Open(name, mode, file);
+    if (s.ok() && name == "SFUSERS.DAT") {
+      *file = std::make_unique<MeddledFile>(std::move(*file), this);
     }
     return s;
   }
-  ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return false; }
-  void ReportError(std::string_view text) override { base_->ReportError(text); }
-  std::string ReportedError() const override { return base_->ReportedError(); }
 
  private:
-  class MeddledFile : public File {
+  class MeddledFile : public FileWrapper {
    public:
     MeddledFile(std::unique_ptr<File> f, MeddlingEnv* env)
-        : f_(std::move(f)), env_(env) {}
+        : FileWrapper(std::move(f)), env_(env) {}
     IoStatus ReadAt(uint64_t o, void* b, size_t n, size_t* got) override {
-      IoStatus s = f_->ReadAt(o, b, n, got);
+      IoStatus s = FileWrapper::ReadAt(o, b, n, got);
       if (!env_->done_) {
         env_->done_ = true;
         env_->meddle_();
       }
       return s;
     }
-    IoStatus WriteAt(uint64_t o, const void* b, size_t n) override {
-      return f_->WriteAt(o, b, n);
-    }
-    IoStatus Append(const void* b, size_t n) override {
-      return f_->Append(b, n);
-    }
-    IoStatus Size(uint64_t* size) override { return f_->Size(size); }
-    IoStatus Close() override { return f_->Close(); }
 
    private:
-    std::unique_ptr<File> f_;
     MeddlingEnv* env_;
   };
 
-  Env* base_;
   std::function<void()> meddle_;
   bool done_ = false;
 };

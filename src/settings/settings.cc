@@ -55,7 +55,7 @@ void LoadSettings(Env& env, SettingsRecord* s) {
       !opened.ok()) {
     // Only a file that is not there is made anew: one that failed to open
     // for any other reason still holds the sysop's settings.
-    if (opened.error != ENOENT ||
+    if (opened.error() != ENOENT ||
         !env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
       return;
     }
@@ -89,7 +89,7 @@ bool SaveSettings(Env& env, const SettingsRecord& s) {
     file.reset();
     opened = IoStatus::Error(ENOENT);
   }
-  if (opened.error == ENOENT) {
+  if (opened.error() == ENOENT) {
     opened = env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
   }
   if (!opened.ok()) return false;

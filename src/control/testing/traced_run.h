@@ -15,39 +15,12 @@
 #include "console/testing/fake_console.h"
 #include "host/env.h"
 #include "host/testing/fault_env.h"
+#include "host/testing/file_key.h"
 #include "host/testing/mem_env.h"
 
 namespace kelvor {
 
-struct TracedCall {
-  std::string file;  // as opened, upper-cased
-  FileOp op;
-  uint64_t offset = 0;  // reads and writes
-  size_t size = 0;      // bytes asked for (reads) or given (writes, appends)
-};
-
-// Passes every call on to `base` and notes it in `calls`.
-class TraceEnv : public Env {
- public:
-  TraceEnv(Env* base, std::vector<TracedCall>* calls)
-      : base_(base), calls_(calls) {}
-  IoStatus Open(const std::string& dos_name, OpenMode mode,
-                std::unique_ptr<File>* file) override;
-  ClockReading Now() override { return base_->Now(); }
-  bool StopRequested() override { return base_->StopRequested(); }
-  void ReportError(std::string_view text) override { base_->ReportError(text); }
-  std::string ReportedError() const override { return base_->ReportedError(); }
-
- private:
-  Env* base_;
-  std::vector<TracedCall>* calls_;
-};
-
-// The n-th (from 1) call of `op` on `file` among `calls`, or nullptr.
-const TracedCall* NthCall(const std::vector<TracedCall>& calls,
-                          const std::string& file, FileOp op, int n);
-
-// Files by name (upper-cased, as MemEnv and FaultEnv match them).
+// Files by name (by FileKey, as MemEnv and FaultEnv match them).
 using FileSet = std::map<std::string, std::string>;
 
 struct RunOutcome {
@@ -73,7 +46,6 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
 constexpr FileOp kAllFileOps[] = {FileOp::kOpen,  FileOp::kRead,
                                   FileOp::kWrite, FileOp::kAppend,
                                   FileOp::kSize,  FileOp::kClose};
-const char* FileOpName(FileOp op);
 
 }  // namespace kelvor
 

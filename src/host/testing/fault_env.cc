@@ -1,40 +1,42 @@
 #include "host/testing/fault_env.h"
 
-#include "host/ascii.h"
+#include "host/testing/file_key.h"
 
 namespace kelvor {
 namespace {
 
-std::string Key(const std::string& dos_name) {
-  return AsciiUpperCase(dos_name);
-}
-
-class FaultFile : public File {
+class FaultFile : public FileWrapper {
  public:
   FaultFile(FaultEnv* env, std::string key, std::unique_ptr<File> base)
-      : env_(env), key_(std::move(key)), base_(std::move(base)) {}
+      : FileWrapper(std::move(base)), env_(env), key_(std::move(key)) {}
 
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kRead); !s.ok()) {
       *got = 0;
       return s;
     }
-    return base_->ReadAt(offset, buf, n, got);
+    env_->Trace(key_, FileOp::kRead, offset, n);
+    return FileWrapper::ReadAt(offset, buf, n, got);
   }
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kWrite); !s.ok()) return s;
-    return base_->WriteAt(offset, buf, n);
+    env_->Trace(key_, FileOp::kWrite, offset, n);
+    return FileWrapper::WriteAt(offset, buf, n);
   }
   IoStatus Append(const void* buf, size_t n) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kAppend); !s.ok()) return s;
-    return base_->Append(buf, n);
+    env_->Trace(key_, FileOp::kAppend, 0, n);
+    return FileWrapper::Append(buf, n);
   }
   IoStatus Size(uint64_t* size) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kSize); !s.ok()) return s;
-    return base_->Size(size);
+    env_->Trace(key_, FileOp::kSize, 0, 0);
+    return FileWrapper::Size(size);
   }
   IoStatus Close() override {
-    IoStatus real = base_->Close();
+    // A close that fails has closed all the same.
+    env_->Trace(key_, FileOp::kClose, 0, 0);
+    IoStatus real = FileWrapper::Close();
     if (IoStatus s = env_->Hit(key_, FileOp::kClose); !s.ok()) return s;
     return real;
   }
@@ -42,18 +44,17 @@ class FaultFile : public File {
  private:
   FaultEnv* env_;
   std::string key_;
-  std::unique_ptr<File> base_;
 };
 
 }  // namespace
 
 void FaultEnv::FailNth(const std::string& dos_name, FileOp op, int n,
                        int error) {
-  armed_[{Key(dos_name), op}][n] = error;
+  armed_[{FileKey(dos_name), op}][n] = error;
 }
 
 int FaultEnv::Count(const std::string& dos_name, FileOp op) const {
-  auto it = counts_.find({Key(dos_name), op});
+  auto it = counts_.find({FileKey(dos_name), op});
   return it == counts_.end() ? 0 : it->second;
 }
 
@@ -62,17 +63,23 @@ IoStatus FaultEnv::Hit(const std::string& key, FileOp op) {
   auto it = armed_.find({key, op});
   if (it != armed_.end()) {
     auto hit = it->second.find(n);
-    if (hit != it->second.end()) return IoStatus::Error(hit->second);
+    if (hit != it->second.end()) return IoStatus::Error(hit->second, op, key);
   }
   return IoStatus::Ok();
 }
 
+void FaultEnv::Trace(const std::string& key, FileOp op, uint64_t offset,
+                     size_t size) {
+  if (calls_ != nullptr) calls_->push_back({key, op, offset, size});
+}
+
 IoStatus FaultEnv::Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) {
-  const std::string key = Key(dos_name);
+  const std::string key = FileKey(dos_name);
   if (IoStatus s = Hit(key, FileOp::kOpen); !s.ok()) return s;
+  Trace(key, FileOp::kOpen, 0, 0);
   std::unique_ptr<File> base;
-  IoStatus s = base_->Open(dos_name, mode, &base);
+  IoStatus s = EnvWrapper::Open(dos_name, mode, &base);
   if (!s.ok()) return s;
   *file = std::make_unique<FaultFile>(this, key, std::move(base));
   return s;
@@ -81,6 +88,15 @@ IoStatus FaultEnv::Open(const std::string& dos_name, OpenMode mode,
 bool FaultEnv::StopRequested() {
   ++checks_;
   return stop_at_check_ > 0 && checks_ >= stop_at_check_;
+}
+
+const TracedCall* NthCall(const std::vector<TracedCall>& calls,
+                          const std::string& file, FileOp op, int n) {
+  const std::string key = FileKey(file);
+  for (const TracedCall& call : calls) {
+    if (call.file == key && call.op == op && --n == 0) return &call;
+  }
+  return nullptr;
 }
 
 }  // namespace kelvor

@@ -1,28 +1,40 @@
-// An Env for tests: forwards to a real one, can fail the n-th call of one
-// operation on one file, sets the clock, and asks for a stop on cue.
+// An Env for tests: passes every call on to another one, can fail the n-th
+// call of one operation on one file, notes every call that reached the
+// files, sets the clock, and asks for a stop on cue.
 #ifndef KELVOR_HOST_TESTING_FAULT_ENV_H_
 #define KELVOR_HOST_TESTING_FAULT_ENV_H_
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/env.h"
+#include "host/testing/env_wrapper.h"
 
 namespace kelvor {
 
-enum class FileOp { kOpen, kRead, kWrite, kAppend, kSize, kClose };
+// One call that reached the files.
+struct TracedCall {
+  std::string file;  // FileKey of the name opened
+  FileOp op;
+  uint64_t offset = 0;  // reads and writes
+  size_t size = 0;      // bytes asked for (reads) or given (writes, appends)
+};
 
-class FaultEnv : public Env {
+class FaultEnv : public EnvWrapper {
  public:
-  explicit FaultEnv(Env* base) : base_(base) {}
+  explicit FaultEnv(Env* base, std::vector<TracedCall>* calls = nullptr)
+      : EnvWrapper(base), calls_(calls) {}
 
-  // The n-th call (from 1) of `op` on the file named `dos_name` (compared
-  // ignoring letter case) fails with `error`. Several may be armed.
+  // The n-th call (from 1) of `op` on the file named `dos_name` (by its
+  // FileKey) fails with `error`. Several may be armed. A failed call does
+  // not reach the file (a close does, and then reports the failure).
   void FailNth(const std::string& dos_name, FileOp op, int n, int error = EIO);
-  // Calls of `op` on `dos_name` so far.
+  // Calls of `op` on `dos_name` so far, failed ones included.
   int Count(const std::string& dos_name, FileOp op) const;
 
   void SetNow(const ClockReading& now) { now_ = now; }
@@ -33,20 +45,24 @@ class FaultEnv : public Env {
                 std::unique_ptr<File>* file) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override;
-  void ReportError(std::string_view text) override { base_->ReportError(text); }
-  std::string ReportedError() const override { return base_->ReportedError(); }
 
-  // Used by the wrapped files.
+  // Used by the wrapped files: counts the call, and fails it when armed.
   IoStatus Hit(const std::string& key, FileOp op);
+  // Notes a call that goes on to the file.
+  void Trace(const std::string& key, FileOp op, uint64_t offset, size_t size);
 
  private:
-  Env* base_;
+  std::vector<TracedCall>* calls_;
   ClockReading now_{1993, 3, 31, 22, 15, 42};
   std::map<std::pair<std::string, FileOp>, int> counts_;
   std::map<std::pair<std::string, FileOp>, std::map<int, int>> armed_;
   int stop_at_check_ = 0;
   int checks_ = 0;
 };
+
+// The n-th (from 1) call of `op` on `file` among `calls`, or nullptr.
+const TracedCall* NthCall(const std::vector<TracedCall>& calls,
+                          const std::string& file, FileOp op, int n);
 
 }  // namespace kelvor
 

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/env.h"
+#include "host/testing/temp_dir.h"
+
+namespace kelvor {
+namespace {
+
+// A failure names the operation, the host path the DOS name rules gave
+// (the case found on disk, the missing parts as spelled) and the errno;
+// a file that is not regular is refused in words of its own, but for a
+// log, which may be a character device.
+TEST(PosixEnvTest, FailuresCarryTheResolvedPathAndTheReason) {
+  TempDir dir, root;
+  dir.MakeDir("Work");
+  dir.Write("Work/kelvor.dat", "x");
+  dir.MakeDir("SFUSERS.DAT");
+  ASSERT_EQ(mkfifo(dir.File("PIPE.DAT").c_str(), 0600), 0);
+  std::unique_ptr<Env> env = NewPosixEnv(dir.path(), root.path());
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    int error;  // 0: opens
+    std::string text;
+  } cases[] = {
+      {"WORK\\KELVOR.DAT", OpenMode::kRead, 0, ""},
+      {"work\\nope\\x.dat", OpenMode::kRead, ENOENT,
+       dir.File("Work/nope/x.dat") + ": " + std::strerror(ENOENT)},
+      {"C:\\SF\\WORK\\KELVOR.LOG", OpenMode::kAppend, ENOENT,
+       root.File("SF/WORK/KELVOR.LOG") + ": " + std::strerror(ENOENT)},
+      {"sfusers.dat", OpenMode::kReadWriteExisting, EISDIR,
+       dir.File("SFUSERS.DAT") + ": " + std::strerror(EISDIR)},
+      {"PIPE.DAT", OpenMode::kRead, EINVAL,
+       dir.File("PIPE.DAT") + ": not a regular file"},
+      {"PIPE.DAT", OpenMode::kAppend, EINVAL, ""},  // no reader: ENXIO
+      {"BAD\x01\x7F.LOG\n", OpenMode::kRead, ENOENT,
+       dir.File("BAD??.LOG?") + ": " + std::strerror(ENOENT)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<File> f;
+    const IoStatus s = env->Open(k.name, k.mode, &f);
+    if (k.error == 0) {
+      EXPECT_TRUE(s.ok()) << s.ToString();
+      continue;
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.op(), FileOp::kOpen);
+    if (!k.text.empty()) {
+      EXPECT_EQ(s.error(), k.error);
+      EXPECT_EQ(s.ToString(), k.text);
+    }
+  }
+}
+
+TEST(PosixEnvTest, OnlyTheAppendModesTakeACharacterDevice) {
+  std::unique_ptr<Env> env = NewPosixEnv("/tmp", "/");
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(env->Open("C:\\DEV\\NULL", OpenMode::kAppend, &f).ok());
+  EXPECT_TRUE(f->Append("lines\r\n", 7).ok());
+  EXPECT_TRUE(f->Close().ok());
+  EXPECT_TRUE(env->Open("/dev/null", OpenMode::kAppendRead, &f).ok());
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWriteExisting}) {
+    const IoStatus s = env->Open("/dev/null", mode, &f);
+    EXPECT_EQ(s.ToString(), "/dev/null: not a regular file");
+  }
+}
+
+TEST(PosixEnvTest, AFailedWriteNamesItsFileAndOperation) {
+  std::unique_ptr<Env> env = NewPosixEnv("/tmp", "/");
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(env->Open("/dev/full", OpenMode::kAppend, &f).ok());
+  const IoStatus s = f->Append("x", 1);
+  EXPECT_EQ(s.op(), FileOp::kAppend);
+  EXPECT_EQ(s.error(), ENOSPC);
+  EXPECT_EQ(s.ToString(), std::string("/dev/full: ") + std::strerror(ENOSPC));
+}
+
+TEST(IoStatusTest, ShownPathKeepsTheLineOneLine) {
+  EXPECT_EQ(ShownPath("./SFUSERS.DAT"), "SFUSERS.DAT");
+  EXPECT_EQ(ShownPath("/bbs/a\tb\x1b[2J\x7f\xc3\xa9"), "/bbs/a?b?[2J?\xc3\xa9");
+  EXPECT_EQ(IoStatus::Ok().ToString(), "OK");
+  EXPECT_EQ(IoStatus::Error(EIO).ToString(), std::strerror(EIO));
+  EXPECT_EQ(IoStatus::Error(0).error(), -1);
+}
+
+}  // namespace
+}  // namespace kelvor

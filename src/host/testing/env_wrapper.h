@@ -1,0 +1,60 @@
+// Wrappers that pass every call on to another Env or File, so that a test
+// double overrides only the calls it has business with.
+#ifndef KELVOR_HOST_TESTING_ENV_WRAPPER_H_
+#define KELVOR_HOST_TESTING_ENV_WRAPPER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/env.h"
+
+namespace kelvor {
+
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> base) : base_(std::move(base)) {}
+
+  IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    return base_->ReadAt(offset, buf, n, got);
+  }
+  IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    return base_->WriteAt(offset, buf, n);
+  }
+  IoStatus Append(const void* buf, size_t n) override {
+    return base_->Append(buf, n);
+  }
+  IoStatus Size(uint64_t* size) override { return base_->Size(size); }
+  IoStatus Close() override { return base_->Close(); }
+
+ protected:
+  File* base() const { return base_.get(); }
+
+ private:
+  std::unique_ptr<File> base_;
+};
+
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* base) : base_(base) {}
+
+  IoStatus Open(const std::string& dos_name, OpenMode mode,
+                std::unique_ptr<File>* file) override {
+    return base_->Open(dos_name, mode, file);
+  }
+  ClockReading Now() override { return base_->Now(); }
+  bool StopRequested() override { return base_->StopRequested(); }
+  void ReportError(std::string_view text) override { base_->ReportError(text); }
+  std::string ReportedError() const override { return base_->ReportedError(); }
+
+ protected:
+  Env* base() const { return base_; }
+
+ private:
+  Env* base_;
+};
+
+}  // namespace kelvor
+
+#endif  // KELVOR_HOST_TESTING_ENV_WRAPPER_H_
