@@ -84,7 +84,12 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
 : >"$root/var/lib/dpkg/status"
 # dpkg as the sysop runs it, in a root of its own. The libraries the package
 # depends on are the machine's, not the scratch root's: hence --force-depends.
-dpkg_root() { dpkg --root="$root" --log="$root/var/log/dpkg.log" "$@" >>"$scratch/dpkg.log" 2>&1; }
+# A developer who is not root can install into a scratch root all the same.
+as_user=()
+[ "$(id -u)" -eq 0 ] || as_user=(--force-not-root)
+dpkg_root() {
+  dpkg --root="$root" --log="$root/var/log/dpkg.log" "${as_user[@]}" "$@" >>"$scratch/dpkg.log" 2>&1
+}
 dpkg_root --force-depends -i "$deb" || { cat "$scratch/dpkg.log"; fail "dpkg -i"; }
 [ "$(dpkg --root="$root" -s kelvor 2>/dev/null | sed -n 's/^Status: //p')" = "install ok installed" ] ||
   fail "dpkg does not record kelvor as installed"
