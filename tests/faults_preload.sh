@@ -73,7 +73,9 @@ status_line() { sed -n 17p screen.txt | sed 's/^ *▌ Status //; s/ *▐$//'; }
 
 # The nightly run lowers users 1, 2 and 6. Its calls on the user file: the
 # block read (a pread that gets the whole small file, one that finds its
-# end), then a fresh read and a write for each lowered user.
+# end), then a fresh read and a write for each lowered user. When the pread
+# that looks for more fails, the six users the first one got are handled,
+# and user 7, the first it was to deliver, is named.
 night_case() {
   case=$1
   local name=$2 op=$3 n=$4 err=$5 rc_want=$6 done=$7 stopped=$8 status=$9
@@ -94,7 +96,7 @@ night_case() {
 
 #          case            file        op     n  errno rc done stop status                       logged
 night_case "block read"    SFUSERS.DAT pread  1  5     1  0    1    "Error Reading User File!"
-night_case "end of block"  SFUSERS.DAT pread  2  5     1  0    1    "Error Reading User File!"
+night_case "end of block"  SFUSERS.DAT pread  2  5     1  6    7    "Error Reading User File!"   1 2 6
 night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Reading User File!"   1
 night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" 1 2
 night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           1 2 6

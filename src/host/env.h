@@ -38,7 +38,8 @@ class File {
  public:
   virtual ~File() = default;
   // Reads up to n bytes at offset; *got is 0 at the end of the file. A short
-  // count is returned only at the end of the file.
+  // count is returned only at the end of the file. A read that fails after
+  // part of the way leaves in *got the bytes it delivered before.
   virtual IoStatus ReadAt(uint64_t offset, void* buf, size_t n,
                           size_t* got) = 0;
   // Writes all n bytes at offset, or fails.

@@ -68,7 +68,8 @@ class MaintenanceRunTest : public ::testing::Test {
     return MaintenanceRun(program_, from, to, days);
   }
   const Screen& screen() const { return fake_.console.screen; }
-  std::string Status() const { return RowText(screen(), 17, 25, 40); }
+  std::string Status() const { return Status(screen()); }
+  static std::string Status(const Screen& s) { return RowText(s, 17, 25, 40); }
 
   // The typical night's users; the ones marked lowered are at level 20 and
   // old enough for 30 days.
@@ -200,35 +201,51 @@ TEST_F(MaintenanceRunTest, MissingUserFileIsReportedWithStatusOne) {
 
 TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
   const std::vector<UserRecord> users = Night();
+  const std::string lines[] = {Line1(1, "ALICE", 10, 20) + kAdded,
+                               Line1(2, "BOB", 10, 20) + kAdded,
+                               Line1(6, "FRANK", 10, 20) + kAdded,
+                               Line1(7, "BAD?NAME?", 10, 20) + kAdded};
+  const int lowered_index[] = {0, 1, 5, 6};
   struct Case {
-    int failing_read;  // 1: the block read; 3: user 2's fresh read
+    const char* what;
+    int failing_read;
+    size_t delivered;  // bytes the failing read delivered before it failed
+    int reads;         // block reads and fresh ones, none retried
     long stopped_at;
     int lowered;
   };
-  for (const Case& c : {Case{1, 1, 0}, Case{3, 2, 1}}) {
-    SCOPED_TRACE(c.failing_read);
+  const Case cases[] = {
+      {"block read", 1, 0, 1, 1, 0},
+      {"user 2's fresh read", 3, 0, 3, 2, 1},
+      // The read got every record, then failed looking for more.
+      {"after the last whole record", 1, 7 * 315, 5, 8, 4},
+      // It got two records and part of the third.
+      {"inside a record", 1, 2 * 315 + 100, 3, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     dir_.Write("SFUSERS.DAT", Bytes(users));
     ::unlink(dir_.File("KELVOR.LOG").c_str());
     FaultEnv env(real_.get());
-    env.FailNth("SFUSERS.DAT", FileOp::kRead, c.failing_read);
+    env.FailReadPartway("SFUSERS.DAT", c.failing_read, c.delivered);
     FakeConsole fake;
     Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
-    EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.failing_read);
-    EXPECT_EQ(RowText(fake.console.screen, 17, 25, 40),
+    EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.reads);
+    EXPECT_EQ(Status(fake.console.screen),
               "Error Reading User File!" + std::string(16, ' '));
     EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");
     std::vector<UserRecord> want = users;
-    std::string lines;
-    if (c.lowered == 1) {
-      want[0] = Lowered(users[0], 10, true);
-      lines = Line1(1, "ALICE", 10, 20) + kAdded;
+    std::string log;
+    for (int i = 0; i < c.lowered; ++i) {
+      want[lowered_index[i]] = Lowered(users[lowered_index[i]], 10, true);
+      log += lines[i];
     }
     EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
     EXPECT_EQ(dir_.Read("KELVOR.LOG"),
-              kHeader + lines + "--- Error: Run Stopped At User #" +
+              kHeader + log + "--- Error: Run Stopped At User #" +
                   std::to_string(c.stopped_at) + "\r\n" + Trailer(c.lowered));
     EXPECT_EQ(RowText(fake.console.screen, 18, 38, 2),
               std::to_string(c.lowered) + " ");

@@ -30,7 +30,14 @@ IoStatus RecordReader::ReadNextPiece(const UserRecord** piece, size_t* n) {
     size_t got = 0;
     IoStatus s =
         file_->ReadAt(offset_, block_.data()->bytes.data(), want, &got);
-    if (!s.ok()) return s;
+    if (got > want) got = want;
+    if (!s.ok()) {
+      // A read that got part of the way (a short count, then an error)
+      // delivered whole records that are handled before the failure is.
+      failure_ = s;
+      got -= got % kUserRecordSize;
+      at_end_ = true;
+    }
     offset_ += got;
     next_ = 0;
     whole_ = got / kUserRecordSize;
@@ -45,6 +52,8 @@ IoStatus RecordReader::ReadNextPiece(const UserRecord** piece, size_t* n) {
     *piece = &block_[next_];
     *n = rest_;
     rest_ = 0;
+  } else if (!failure_.ok()) {
+    return failure_;
   }
   return IoStatus::Ok();
 }

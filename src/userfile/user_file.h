@@ -44,7 +44,9 @@ class RecordReader {
   // *n is kUserRecordSize for a whole record, less for a trailing piece
   // shorter than a record (only the front *n bytes of **piece are the
   // file's), 0 at the end of the file. A failed read is reported as such,
-  // never as the end.
+  // never as the end, and only after the whole records it delivered before
+  // it failed: they are the file's as much as any others. A trailing part
+  // of a record that the failed read delivered is not handed out.
   IoStatus ReadNextRecord(const UserRecord** piece, size_t* n) {
     if (next_ + 4 < whole_) {
       // The common case, kept inline: a record of the block in hand, and
@@ -69,7 +71,8 @@ class RecordReader {
   size_t whole_ = 0;     // whole records held in block_
   size_t rest_ = 0;      // bytes of a trailing piece behind them
   uint64_t offset_ = 0;  // file offset of the next block
-  bool at_end_ = false;
+  bool at_end_ = false;  // nothing more is to be read
+  IoStatus failure_;     // the read that failed, once block_ is handed out
 };
 
 // Reads the record at `index` afresh. *whole is false when the file no

@@ -119,6 +119,21 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kRead), 2);  // no retry
   }
   {
+    // The second block read gets 10 records and part of an 11th, then
+    // fails: those 10 are handled, and user 843 is the one named.
+    FaultEnv env(real_.get());
+    env.FailReadPartway("SFUSERS.DAT", 2, 10 * 315 + 200);
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(OpenUserFile(env, &f).ok());
+    Recorder rec;
+    const WalkResult w = WalkUserFile(env, *f, rec);
+    EXPECT_EQ(w.end, WalkEnd::kReadFailed);
+    EXPECT_EQ(w.stopped_at_user, 843);
+    EXPECT_EQ(rec.pieces, std::vector<size_t>(842, 315));
+    EXPECT_EQ(rec.records, Bytes(Users(842)));
+    EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), 2);
+  }
+  {
     FaultEnv env(real_.get());
     env.StopAtCheck(3);
     std::unique_ptr<File> f;

@@ -30,7 +30,9 @@ struct WalkResult {
 // (the progress bar counts every byte, a trailing piece included); for
 // every whole record, `handler.Record(index, record)` with the 0-based
 // index and the record as the block read holds it. A record to be changed
-// is read afresh with ChangeRecord.
+// is read afresh with ChangeRecord. Records that a read delivered whole
+// before it failed are handed out before the failure is reported, at the
+// first user the read did not deliver.
 template <typename Handler>
 WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   RecordReader reader(&file);

@@ -11,8 +11,12 @@ class FaultFile : public FileWrapper {
       : FileWrapper(std::move(base)), env_(env), key_(std::move(key)) {}
 
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    if (IoStatus s = env_->Hit(key_, FileOp::kRead); !s.ok()) {
+    size_t delivered = 0;
+    if (IoStatus s = env_->Hit(key_, FileOp::kRead, &delivered); !s.ok()) {
       *got = 0;
+      if (delivered != 0) {
+        FileWrapper::ReadAt(offset, buf, delivered < n ? delivered : n, got);
+      }
       return s;
     }
     env_->Trace(key_, FileOp::kRead, offset, n);
@@ -58,12 +62,24 @@ int FaultEnv::Count(const std::string& dos_name, FileOp op) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
-IoStatus FaultEnv::Hit(const std::string& key, FileOp op) {
+void FaultEnv::FailReadPartway(const std::string& dos_name, int n,
+                               size_t delivered, int error) {
+  FailNth(dos_name, FileOp::kRead, n, error);
+  partway_[{FileKey(dos_name), n}] = delivered;
+}
+
+IoStatus FaultEnv::Hit(const std::string& key, FileOp op, size_t* delivered) {
   const int n = ++counts_[{key, op}];
   auto it = armed_.find({key, op});
   if (it != armed_.end()) {
     auto hit = it->second.find(n);
-    if (hit != it->second.end()) return IoStatus::Error(hit->second, op, key);
+    if (hit != it->second.end()) {
+      if (delivered != nullptr && op == FileOp::kRead) {
+        auto part = partway_.find({key, n});
+        *delivered = part == partway_.end() ? 0 : part->second;
+      }
+      return IoStatus::Error(hit->second, op, key);
+    }
   }
   return IoStatus::Ok();
 }

@@ -5,6 +5,7 @@
 #define KELVOR_HOST_TESTING_FAULT_ENV_H_
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,11 @@ class FaultEnv : public EnvWrapper {
   // FileKey) fails with `error`. Several may be armed. A failed call does
   // not reach the file (a close does, and then reports the failure).
   void FailNth(const std::string& dos_name, FileOp op, int n, int error = EIO);
+  // The n-th read of `dos_name` delivers at most its first `delivered`
+  // bytes and then fails, as a read does whose first system call got a
+  // short count and whose next one failed.
+  void FailReadPartway(const std::string& dos_name, int n, size_t delivered,
+                       int error = EIO);
   // Calls of `op` on `dos_name` so far, failed ones included.
   int Count(const std::string& dos_name, FileOp op) const;
 
@@ -47,7 +53,9 @@ class FaultEnv : public EnvWrapper {
   bool StopRequested() override;
 
   // Used by the wrapped files: counts the call, and fails it when armed.
-  IoStatus Hit(const std::string& key, FileOp op);
+  // *delivered, where given, is set to the bytes a failing read delivers
+  // first (0 for most failures).
+  IoStatus Hit(const std::string& key, FileOp op, size_t* delivered = nullptr);
   // Notes a call that goes on to the file.
   void Trace(const std::string& key, FileOp op, uint64_t offset, size_t size);
 
@@ -56,6 +64,7 @@ class FaultEnv : public EnvWrapper {
   ClockReading now_{1993, 3, 31, 22, 15, 42};
   std::map<std::pair<std::string, FileOp>, int> counts_;
   std::map<std::pair<std::string, FileOp>, std::map<int, int>> armed_;
+  std::map<std::pair<std::string, int>, size_t> partway_;  // by read number
   int stop_at_check_ = 0;
   int checks_ = 0;
 };
