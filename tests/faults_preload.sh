@@ -54,17 +54,22 @@ want_users() {
 }
 
 rule=$(printf '%*s' 79 '' | tr ' ' '-')
-# night_log STOPPED_AT USERS...: the log of a run stopped at that user (0:
-# not stopped) after lowering the users named.
-night_log() {
-  local stopped=$1 u
-  shift
+# night_lines USERS...: a run's header and the lines of the users named.
+night_lines() {
+  local u
   declare -A names=([1]="ALICE ANDERS" [2]="BOB BAKER" [6]="FRANK FOX")
   printf '\r\n03-31-93 Maint Ran\r\n%s\r\n' "$rule"
   for u in "$@"; do
     printf '\xfe #%s %-35s Security Lowered To 10 From 20\r\n' "$u" "${names[$u]}"
     printf '\xfe Added 03-31-93 To The Subscription Date Field\r\n'
   done
+}
+# night_log STOPPED_AT USERS...: the log of a run stopped at that user (0:
+# not stopped) after lowering the users named.
+night_log() {
+  local stopped=$1
+  shift
+  night_lines "$@"
   [ "$stopped" = 0 ] || printf -- '--- Error: Run Stopped At User #%s\r\n' "$stopped"
   printf -- '--- %s User(s) Changed\r\n%s' "$#" "$rule"
 }
@@ -112,23 +117,35 @@ cmp -s original.dat SFUSERS.DAT || fail "user file changed"
 grep -q 'Error Opening SFUSERS.DAT; Or Could Not Locate It.' screen.txt || fail "no open error shown"
 [ ! -s logs/KELVOR.LOG ] || fail "the log was written"
 
-# The log's disk is full: the users are done, the log is as it was, and the
-# run says so.
-log_full_checks() {
+# No change without its log line. A log that cannot be opened stops the
+# night before the user file is touched; a failed log write ends the walk
+# after the user whose lines it held, and nothing more reaches the log.
+log_failed_checks() {
+  local done=$1
+  shift
   [ "$rc" = 1 ] || fail "exit status $rc"
-  cmp -s expected.dat SFUSERS.DAT || fail "the user file is not done"
-  cmp -s old.log logs/KELVOR.LOG || fail "the log changed"
+  want_users "$done"
+  { cat old.log; [ "$#" = 0 ] || night_lines "$@"; } >want.log
+  cmp -s want.log logs/KELVOR.LOG || { fail "change log differs:"; diff <(cat -A want.log) <(cat -A logs/KELVOR.LOG); }
   grep -q 'Error Writing Log File!' screen.txt || fail "no log error shown"
   grep -q 'Done Processing!' screen.txt || fail "no 'Done Processing!'"
 }
-case="log write"
-cd "$work"
-fresh night_fixture
-printf 'old lines\r\n' >"$work/d/logs/KELVOR.LOG"
-cp "$work/d/logs/KELVOR.LOG" "$work/d/old.log"
-kelvor_failing KELVOR.LOG write 1 28 20 10 30 </dev/null
-rc=$?
-cd "$work/d" && log_full_checks
+log_case() {
+  case=$1
+  local n=$2 done=$3
+  shift 3
+  cd "$work"
+  fresh night_fixture
+  printf 'old lines\r\n' >"$work/d/logs/KELVOR.LOG"
+  cp "$work/d/logs/KELVOR.LOG" "$work/d/old.log"
+  kelvor_failing KELVOR.LOG write "$n" 28 20 10 30 </dev/null
+  rc=$?
+  cd "$work/d" && log_failed_checks "$done" "$@"
+}
+#        case                   write n  done logged
+log_case "log header"           1        0
+log_case "log lines of user 2"  3        2    1
+log_case "log trailer"          5        6    1 2 6
 
 # The same without the library: a file size limit below the log's size.
 case="log over the size limit"
@@ -139,7 +156,22 @@ head -c 4096 /dev/zero | tr '\0' x >logs/KELVOR.LOG
 cp logs/KELVOR.LOG old.log
 (trap '' XFSZ; ulimit -f 4; faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt </dev/null)
 rc=$?
-log_full_checks
+log_failed_checks 0
+
+# The log's folder does not exist: nothing is changed or created, and the
+# path is shown as the settings hold it.
+case="log folder missing"
+cd "$work"
+fresh night_fixture
+cd "$work/d"
+{ printf '\x01\x00\x01\x00\x01\x00%s' 'NOSUCH\KELVOR.LOG'; head -c 33 /dev/zero; } >KELVOR.DAT
+faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt </dev/null
+rc=$?
+[ "$rc" = 1 ] || fail "exit status $rc"
+cmp -s original.dat SFUSERS.DAT || fail "user file changed"
+grep -q 'Error Opening NOSUCH\\KELVOR.LOG; Or Could Not Locate It.' screen.txt || fail "no open error shown"
+! grep -q 'Done Processing' screen.txt || fail "the walk ran"
+[ ! -e NOSUCH ] && [ ! -e nosuch ] || fail "the folder was made"
 
 # The menu's save fails on a full disk: the settings stay as they were.
 case="menu save"

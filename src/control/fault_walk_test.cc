@@ -61,11 +61,14 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   ASSERT_EQ(clean_log, kOldLog + Header() +
                            LogLinesBefore(clean_log, 1 << 30, &all) +
                            Trailer(all));
+  const std::vector<long> logged_users = LoggedUsers(clean_log);
+  ASSERT_EQ(logged_users.size(), 568u);
   // The walk covers what it means to: three block reads and a fresh read
-  // per lowered user, a write per lowered user, the log in two pieces.
+  // per lowered user, a write per lowered user, and a write to the log for
+  // the header, each lowered user's lines and the trailer.
   ASSERT_EQ(walk.Count(kUsers, FileOp::kRead), 3 + 568);
   ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 568);
-  ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 2);
+  ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 1 + 568 + 1);
 
   for (const std::string& name : {kUsers, kLog, kSettings}) {
     for (FileOp op : kAllFileOps) {
@@ -115,26 +118,39 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
                     (std::to_string(lowered) + "    ").substr(0, 4));
           EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
         } else if (name == kLog) {
-          // The user file is done as always; the log holds what was
-          // written before the failure, and the run ends reporting it.
-          EXPECT_EQ(Contents(r, kUsers), clean_users);
           if (op == FileOp::kOpen) {
             // The second way of opening it is tried.
             EXPECT_EQ(r.status, kExitOk);
+            EXPECT_EQ(Contents(r, kUsers), clean_users);
             EXPECT_EQ(Contents(r, kLog), clean_log);
             continue;
           }
-          size_t kept = 0;
-          if (op == FileOp::kAppend) {
-            for (int i = 1; i < n; ++i) {
-              kept += NthCall(walk.calls, kLog, FileOp::kAppend, i)->size;
-            }
-          } else {
-            kept = clean_log.size() - kOldLog.size();
+          // No user lowered without his lines: a failed write ends the
+          // walk after the user whose lines it held, and nothing more is
+          // written to the log.
+          long lowered = all;
+          long logged = all;
+          if (op == FileOp::kAppend && n <= all + 1) {
+            lowered = n - 1;  // 0 for the header
+            logged = n == 1 ? 0 : n - 2;
           }
-          EXPECT_EQ(r.status, kExitFailure);
+          const long last = lowered == 0 ? 0 : logged_users[lowered - 1];
+          EXPECT_EQ(Contents(r, kUsers),
+                    Prefix(clean_users, in.at(kUsers), last));
+          long count = 0;
+          const std::string lines = LogLinesBefore(
+              clean_log, logged == 0 ? 1 : logged_users[logged - 1] + 1,
+              &count);
+          EXPECT_EQ(count, logged);
           EXPECT_EQ(Contents(r, kLog),
-                    clean_log.substr(0, kOldLog.size() + kept));
+                    kOldLog + (lowered == 0 ? "" : Header()) + lines +
+                        (op == FileOp::kClose ? Trailer(all) : ""));
+          EXPECT_EQ(r.status, kExitFailure);
+          EXPECT_EQ(RowText(s, 18, 38, 4),
+                    (std::to_string(lowered) + "    ").substr(0, 4));
+          if (lowered > 0) {
+            EXPECT_EQ(Status(s).substr(0, 16), "Security Lowered");
+          }
           EXPECT_EQ(RowText(s, 19, 18, 23), "Error Writing Log File!");
           EXPECT_TRUE(RunHasAttr(s, 19, 18, 23, 0x1E));
           EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
@@ -151,16 +167,17 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
       }
     }
   }
-  // Both ways of opening the log fail: the log is untouched and reported.
+  // Both ways of opening the log fail: nothing is changed.
   const RunOutcome r = RunOver(in, walk.args, "", [](FaultEnv& env) {
     env.FailNth(kLog, FileOp::kOpen, 1, EACCES);
     env.FailNth(kLog, FileOp::kOpen, 2, EACCES);
   });
   EXPECT_EQ(r.status, kExitFailure);
-  EXPECT_EQ(Contents(r, kUsers), clean_users);
+  EXPECT_EQ(Contents(r, kUsers), in.at(kUsers));
   EXPECT_EQ(Contents(r, kLog), kOldLog);
-  EXPECT_EQ(RowText(r.screen, 19, 18, 23), "Error Writing Log File!");
-  EXPECT_GT(walk.failed, 1100);
+  EXPECT_EQ(RowText(r.screen, 1, 1, 49),
+            "Error Opening KELVOR.LOG; Or Could Not Locate It.");
+  EXPECT_GT(walk.failed, 1650);
 }
 
 TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {

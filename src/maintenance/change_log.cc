@@ -7,8 +7,6 @@
 namespace kelvor {
 namespace {
 
-// Pending output is written once it reaches this size.
-constexpr size_t kFlushBytes = 64 * 1024;
 constexpr size_t kRuleLength = 79;
 
 }  // namespace
@@ -25,15 +23,17 @@ std::string LogSafeName(const char* name) {
 void ChangeLog::Open(Env& env, const SettingsRecord& settings) {
   const std::string path = LogPathText(settings);
   if (path.empty()) return;
-  logging_ = settings.log_changes != 0;
-  if (!env.Open(path, OpenMode::kAppend, &file_).ok() &&
-      !env.Open(path, OpenMode::kAppendRead, &file_).ok()) {
+  asked_ = settings.log_changes != 0;
+  IoStatus s = env.Open(path, OpenMode::kAppend, &file_);
+  if (!s.ok() && !env.Open(path, OpenMode::kAppendRead, &file_).ok()) {
     file_.reset();
-    failed_ = true;
+    not_open_ = true;
+    // The first way is the one meant; its reason is the one to give.
+    failure_ = s;
   }
 }
 
-void ChangeLog::Put(const char* text, size_t n) { pending_.append(text, n); }
+void ChangeLog::Put(const char* text, size_t n) { piece_.append(text, n); }
 
 void ChangeLog::Put(const char* text) { Put(text, std::strlen(text)); }
 
@@ -44,36 +44,38 @@ void ChangeLog::PutDecimal(long value) {
   Put(p, static_cast<size_t>(end - p));
 }
 
-void ChangeLog::Flush() {
-  if (pending_.empty()) return;
-  // After a failed write nothing more is written: a log with a hole in it
-  // would read as complete.
-  if (file_ != nullptr && !failed_ &&
-      !file_->Append(pending_.data(), pending_.size()).ok()) {
-    failed_ = true;
+bool ChangeLog::Write() {
+  if (writing()) {
+    IoStatus s = file_->Append(piece_.data(), piece_.size());
+    if (!s.ok()) {
+      failed_ = true;
+      failure_ = s;
+    }
   }
-  pending_.clear();
+  piece_.clear();
+  return !failed();
 }
 
-void ChangeLog::Header(const char* today_text) {
-  if (!writing()) return;
+bool ChangeLog::Header(const char* today_text) {
+  if (!writing()) return !failed();
   Put("\r\n");
   Put(today_text);
   Put(" Maint Ran\r\n");
-  pending_.append(kRuleLength, '-');
+  piece_.append(kRuleLength, '-');
   Put("\r\n");
+  return Write();
 }
 
-void ChangeLog::Lowered(long user_number, const char* name, int16_t to_level,
+bool ChangeLog::Lowered(long user_number, const char* name, int16_t to_level,
                         int16_t from_level, bool replace_stamp,
                         const char* today_text) {
-  if (!writing()) return;
+  if (!writing()) return !failed();
   Put("\xFE #");
   PutDecimal(user_number);
   Put(" ");
   const std::string safe = LogSafeName(name);
   Put(safe.data(), safe.size());
-  if (safe.size() < 35) pending_.append(35 - safe.size(), ' ');
+  if (safe.size() < 35) piece_.append(35 - safe.size(), ' ');
   Put(" Security Lowered To ");
   PutDecimal(to_level);
   Put(" From ");
@@ -86,32 +88,37 @@ void ChangeLog::Lowered(long user_number, const char* name, int16_t to_level,
   } else {
     Put("\xFE Changed The Subscription Date Field To NON-SUBSCRIBER\r\n");
   }
-  if (pending_.size() >= kFlushBytes) Flush();
+  return Write();
 }
 
-void ChangeLog::StoppedAt(long user_number) {
-  if (!writing()) return;
+bool ChangeLog::StoppedAt(long user_number) {
+  if (!writing()) return !failed();
   Put("--- Error: Run Stopped At User #");
   PutDecimal(user_number);
   Put("\r\n");
+  return Write();
 }
 
-void ChangeLog::Trailer(long changed) {
-  if (!writing()) return;
+bool ChangeLog::Trailer(long changed) {
+  if (!writing()) return !failed();
   Put("--- ");
   PutDecimal(changed);
   Put(" User(s) Changed\r\n");
   // The last line stays open; the next run's header begins with a line end.
-  pending_.append(kRuleLength, '-');
+  piece_.append(kRuleLength, '-');
+  return Write();
 }
 
 bool ChangeLog::Close() {
-  Flush();
   if (file_ != nullptr) {
-    if (!file_->Close().ok()) failed_ = true;
+    IoStatus s = file_->Close();
+    if (!s.ok() && !failed_) {
+      failed_ = true;
+      failure_ = s;
+    }
     file_.reset();
   }
-  return !(logging_ && failed_);
+  return !failed();
 }
 
 }  // namespace kelvor

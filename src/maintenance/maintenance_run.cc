@@ -99,11 +99,14 @@ struct Night {
       case ChangeResult::kWriteFailed:
         return RecordStep::kWriteFailed;
     }
-    log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
-                settings.replace_stamp != 0, start.today_text);
+    // The record is written: the user is lowered and finished as usual
+    // even when the lines fail, but no further change may go unlogged.
+    const bool logged =
+        log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
+                    settings.replace_stamp != 0, start.today_text);
     shows.Lowered(c);
     ++changed;
-    return RecordStep::kNext;
+    return logged ? RecordStep::kNext : RecordStep::kEnd;
   }
 };
 
@@ -114,6 +117,11 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
                    int16_t from_level, int16_t to_level, int16_t days) {
   ChangeLog log;
   log.Open(env, settings);
+  // A log that was asked for and cannot be had: no change may be made.
+  if (log.open_failed()) {
+    ShowOpenError(c, LogPathText(settings).c_str());
+    return kExitFailure;
+  }
 
   std::unique_ptr<File> users;
   if (!OpenUserFile(env, &users).ok()) {
@@ -121,7 +129,7 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
     log.Close();
     return kExitFailure;
   }
-  log.Header(start.today_text);
+  const bool headed = log.Header(start.today_text);
 
   ClearScreen(c);
   uint64_t length = 0;
@@ -140,7 +148,9 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   Night night(c, start, settings, record, *users, log, bar, from_level,
               to_level, days);
   WalkResult walk;
-  if (sized) {
+  if (!headed) {
+    walk = {WalkEnd::kEnded, 1};
+  } else if (sized) {
     walk = WalkUserFile(env, *users, night);
   } else {
     walk = {WalkEnd::kReadFailed, 1};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,38 +270,94 @@ TEST_F(MaintenanceRunTest, AFailedWriteIsNeitherLoggedNorCounted) {
   EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
 }
 
-TEST_F(MaintenanceRunTest, ALogThatCannotBeWrittenIsReportedAtTheEnd) {
+// Where logging was asked for, no user is lowered without his lines: a log
+// that cannot be opened stops the night before the user file is opened, and
+// a failed write ends the walk after the user whose lines it held.
+TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
   const std::vector<UserRecord> users = Night();
+  // The Night's lowered users, in order, and their lines.
+  const int lowered_index[] = {0, 1, 5, 6};
+  const std::string lines[] = {Line1(1, "ALICE", 10, 20) + kAdded,
+                               Line1(2, "BOB", 10, 20) + kAdded,
+                               Line1(6, "FRANK", 10, 20) + kAdded,
+                               Line1(7, "BAD?NAME?", 10, 20) + kAdded};
   struct Case {
-    FileOp op;
-    int n;
+    const char* what;
+    std::string log_path;
+    FileOp op;    // of the log; kSize: nothing failed
+    int n;        // its failing call
+    int lowered;  // users lowered; -1: the user file was not opened
+    int logged;   // of them, with their lines in the log
   };
-  for (const Case& c : {Case{FileOp::kOpen, 1}, Case{FileOp::kAppend, 1},
-                        Case{FileOp::kClose, 1}}) {
-    SCOPED_TRACE(static_cast<int>(c.op));
-    dir_.Write("SFUSERS.DAT", Bytes(users));
-    FaultEnv env(real_.get());
-    env.FailNth("KELVOR.LOG", c.op, c.n);
-    if (c.op == FileOp::kOpen) env.FailNth("KELVOR.LOG", FileOp::kOpen, 2);
+  const Case cases[] = {
+      {"both opens", "KELVOR.LOG", FileOp::kOpen, 0, -1, 0},
+      {"folder missing", "C:\\SF\\WORK\\KELVOR.LOG", FileOp::kSize, 0, -1, 0},
+      {"header", "KELVOR.LOG", FileOp::kAppend, 1, 0, 0},
+      {"first user's lines", "KELVOR.LOG", FileOp::kAppend, 2, 1, 0},
+      {"third user's lines", "KELVOR.LOG", FileOp::kAppend, 4, 3, 2},
+      {"trailer", "KELVOR.LOG", FileOp::kAppend, 6, 4, 4},
+      {"close", "KELVOR.LOG", FileOp::kClose, 1, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SFUSERS.DAT", Bytes(users));
+    auto real = NewPosixEnv(dir.path(), dir.path());
+    FaultEnv env(real.get());
+    if (c.op == FileOp::kOpen) {
+      env.FailNth("KELVOR.LOG", FileOp::kOpen, 1, EACCES);
+      env.FailNth("KELVOR.LOG", FileOp::kOpen, 2, EACCES);
+    } else if (c.op != FileOp::kSize) {
+      env.FailNth("KELVOR.LOG", c.op, c.n, ENOSPC);
+    }
     FakeConsole fake;
     Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
+    SetLogPath(&p.settings, c.log_path);
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
-    // The run went on: the users are lowered.
-    EXPECT_EQ(FromBytes(dir_.Read("SFUSERS.DAT"), 1).bytes,
-              Lowered(users[1], 10, true).bytes);
-    EXPECT_EQ(RowText(fake.console.screen, 19, 18, 23),
-              "Error Writing Log File!");
-    EXPECT_TRUE(RunHasAttr(fake.console.screen, 19, 18, 23, 0x1E));
-    EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");
+    const Screen& s = fake.console.screen;
+
+    std::vector<UserRecord> want = users;
+    std::string log;
+    for (int i = 0; i < c.lowered; ++i) {
+      want[lowered_index[i]] = Lowered(users[lowered_index[i]], 10, true);
+    }
+    for (int i = 0; i < c.logged; ++i) log += lines[i];
+    EXPECT_EQ(dir.Read("SFUSERS.DAT"), Bytes(want));
+    if (c.lowered < 0) {
+      // Stopped before the user file was opened.
+      EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kOpen), 0);
+      const std::string message =
+          "Error Opening " + c.log_path + "; Or Could Not Locate It.";
+      EXPECT_EQ(RowText(s, 1, 1, static_cast<int>(message.size())), message);
+      EXPECT_TRUE(RunHasAttr(s, 1, 1, static_cast<int>(message.size()), 0x0F));
+      EXPECT_EQ(s.row, 2);
+      EXPECT_FALSE(dir.Exists("KELVOR.LOG"));
+      continue;
+    }
+    // The log ends with the last piece written whole.
+    if (c.lowered > 0) log = kHeader + log;
+    if (c.op == FileOp::kClose) log += Trailer(c.lowered);
+    EXPECT_EQ(dir.Read("KELVOR.LOG"), log);
+    EXPECT_EQ(RowText(s, 18, 38, 2), std::to_string(c.lowered) + " ");
+    // The user whose lines failed was finished as usual.
+    EXPECT_EQ(Status(s), c.lowered == 0
+                             ? std::string(40, ' ')
+                             : "Security Lowered" + std::string(24, ' '));
+    EXPECT_EQ(RowText(s, 19, 18, 23), "Error Writing Log File!");
+    EXPECT_TRUE(RunHasAttr(s, 19, 18, 23, 0x1E));
+    EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
   }
-  // Not asked for (logging off): nothing to report.
+
+  // Not asked for (logging off): nothing to report, everybody lowered.
   dir_.Write("SFUSERS.DAT", Bytes(users));
   program_.settings.log_changes = 0;
   env_.FailNth("KELVOR.LOG", FileOp::kOpen, 1);
   env_.FailNth("KELVOR.LOG", FileOp::kOpen, 2);
   EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  EXPECT_EQ(FromBytes(dir_.Read("SFUSERS.DAT"), 6).bytes,
+            Lowered(users[6], 10, true).bytes);
   EXPECT_EQ(RowText(screen(), 19, 18, 23), std::string(23, ' '));
 }
 

@@ -40,11 +40,12 @@ struct Recorder {
   std::vector<size_t> pieces;
   std::string records;
   int fail_at = -1;
+  int end_after = -1;
   void Piece(size_t n) { pieces.push_back(n); }
   RecordStep Record(int64_t index, const UserRecord& r) {
     if (index == fail_at) return RecordStep::kWriteFailed;
     records += Bytes(r);
-    return RecordStep::kNext;
+    return index == end_after ? RecordStep::kEnd : RecordStep::kNext;
   }
 };
 
@@ -151,6 +152,16 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     const WalkResult w = WalkUserFile(env_, *f, rec);
     EXPECT_EQ(w.end, WalkEnd::kWriteFailed);
     EXPECT_EQ(w.stopped_at_user, 5);
+  }
+  {
+    // The handler ends the walk after a record it handled.
+    auto f = Open();
+    Recorder rec;
+    rec.end_after = 4;
+    const WalkResult w = WalkUserFile(env_, *f, rec);
+    EXPECT_EQ(w.end, WalkEnd::kEnded);
+    EXPECT_EQ(w.stopped_at_user, 6);
+    EXPECT_EQ(rec.records, Bytes(Users(5)));
   }
 }
 

@@ -14,10 +14,11 @@
 
 namespace kelvor {
 
-// What handling one record came to.
-enum class RecordStep { kNext, kReadFailed, kWriteFailed };
+// What handling one record came to. kEnd: the record was handled, and the
+// walk must end before the next one (the mode can no longer go on).
+enum class RecordStep { kNext, kEnd, kReadFailed, kWriteFailed };
 
-enum class WalkEnd { kDone, kReadFailed, kWriteFailed, kStopped };
+enum class WalkEnd { kDone, kEnded, kReadFailed, kWriteFailed, kStopped };
 
 struct WalkResult {
   WalkEnd end = WalkEnd::kDone;
@@ -55,6 +56,8 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
     switch (handler.Record(index, *record)) {
       case RecordStep::kNext:
         break;
+      case RecordStep::kEnd:
+        return {WalkEnd::kEnded, index + 2};
       case RecordStep::kReadFailed:
         return {WalkEnd::kReadFailed, index + 1};
       case RecordStep::kWriteFailed:

@@ -81,6 +81,16 @@ inline std::string LogLinesBefore(const std::string& clean_log, long user,
   return out;
 }
 
+// The user numbers of the lowered users `clean_log` reports, in order.
+inline std::vector<long> LoggedUsers(const std::string& clean_log) {
+  std::vector<long> users;
+  for (size_t at = clean_log.find("\xFE #"); at != std::string::npos;
+       at = clean_log.find("\xFE #", at + 3)) {
+    users.push_back(std::stol(clean_log.substr(at + 3)));
+  }
+  return users;
+}
+
 inline std::string Header() {
   return "\r\n03-31-93 Maint Ran\r\n" + std::string(79, '-') + "\r\n";
 }
