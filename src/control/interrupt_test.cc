@@ -45,6 +45,10 @@ TEST(InterruptTest, NightlyRunStopsBetweenAnyTwoUsers) {
     EXPECT_EQ(RowText(r.screen, 18, 38, 4),
               (std::to_string(lowered) + "    ").substr(0, 4));
     EXPECT_EQ(RowText(r.screen, 20, 18, 16), "Done Processing!");
+    // The status line says the night was not finished, and where.
+    std::string stopped = "Run Stopped At User #" + std::to_string(user);
+    stopped.resize(40, ' ');
+    EXPECT_EQ(RowText(r.screen, 17, 25, 40), stopped);
     // The screen shows the last user handled, not the one not begun.
     if (user > 1) {
       const std::string number = std::to_string(user - 1);

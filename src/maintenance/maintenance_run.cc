@@ -4,6 +4,7 @@
 #include "maintenance/maintenance_run.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "console/pc_colors.h"
@@ -160,6 +161,12 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
     ShowStatusText(c, "Error Reading User File!");
   } else if (walk.end == WalkEnd::kWriteFailed) {
     ShowStatusText(c, "Error Writing User Record!");
+  } else if (walk.end == WalkEnd::kStopped) {
+    // So that the screen of a stopped run does not read as a finished night.
+    char text[48];
+    std::snprintf(text, sizeof text, "Run Stopped At User #%ld",
+                  static_cast<long>(walk.stopped_at_user));
+    ShowStatusText(c, text);
   }
   if (walk.end != WalkEnd::kDone) {
     log.StoppedAt(static_cast<long>(walk.stopped_at_user));

@@ -375,6 +375,8 @@ TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
                 Line1(2, "BOB", 10, 20) + kAdded +
                 "--- Error: Run Stopped At User #3\r\n" + Trailer(2));
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
+  EXPECT_EQ(Status(), "Run Stopped At User #3" + std::string(18, ' '));
+  EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
 }
 
 // The walk's shows put their cells in only when a picture is due; a display
