@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # SIGKILL at random moments of a nightly run over a million users: whatever
 # the moment, every record is either as it was or as a complete run leaves
-# it (none torn), and the change log, however much of it reached the disk,
-# tells of no user whose record was not changed.
+# it (none torn), and the change log names exactly the users changed, less
+# at most the one in hand, whose record was written and whose lines were
+# not yet. Most kills are tied to how far the run has got (the log reaching
+# a random size short of its full one), so that they land mid-walk whatever
+# the machine's speed; the rest come after a random delay, anywhere from
+# the start to past the end.
 #   bash tests/interrupt_kill.sh <path-to-kelvor> <build-dir> [kills]
 set -uo pipefail
 kelvor=$(realpath "$1")
@@ -20,6 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 "$cc" -O2 -o states "$here/lib/record_states.c" || { echo "skipped: no C compiler"; exit 0; }
+"$cc" -O2 -o kill_when_grown "$here/lib/kill_when_grown.c" || { echo "skipped: no C compiler"; exit 0; }
 
 source "$here/lib/harness.sh"
 
@@ -33,17 +38,31 @@ start=$(now_ns)
 "$kelvor" 20 10 0 >/dev/null || { echo "FAIL: the complete run failed"; exit 1; }
 run_ns=$(($(now_ns) - start))
 mv SFUSERS.DAT complete.dat
+log_bytes=$(stat -c %s KELVOR.LOG)
+header_bytes=103
+random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
 
 torn_total=0 before=0 during=0 after=0
 for i in $(seq "$kills"); do
   cp original.dat SFUSERS.DAT
   rm -f KELVOR.LOG
-  # Anywhere from the start to a little past the complete run's length.
-  delay=$(((RANDOM * 32768 + RANDOM) % (run_ns * 11 / 10 / 1000) * 1000))
   "$kelvor" 20 10 0 >/dev/null &
   pid=$!
-  sleep "$(secs "$delay")"
-  kill -KILL "$pid" 2>/dev/null
+  if [ $((i % 4)) = 0 ]; then
+    # Anywhere from the start to a little past the complete run's length.
+    delay=$(($(random $((run_ns * 11 / 10 / 1000))) * 1000))
+    moment="after $((delay / 1000000)) ms"
+    sleep "$(secs "$delay")"
+    kill -KILL "$pid" 2>/dev/null
+    midway=0
+  else
+    # Once the log holds the header and part of the users' lines, up to
+    # nine tenths of them: the walk has begun and is far from its end.
+    target=$((header_bytes + 1 + $(random $((log_bytes * 9 / 10 - header_bytes)))))
+    moment="at $target log bytes"
+    ./kill_when_grown "$pid" KELVOR.LOG "$target"
+    midway=1
+  fi
   wait "$pid" 2>/dev/null
   touch KELVOR.LOG
   # A kill can cut the log's last write short, even inside a number
@@ -60,9 +79,15 @@ for i in $(seq "$kills"); do
   else
     during=$((during + 1))
   fi
-  [ "$torn" = 0 ] || fail "kill $i after $((delay / 1000000)) ms: $torn records torn"
+  [ "$torn" = 0 ] || fail "kill $i $moment: $torn records torn"
   [ "$logged_not_done" = 0 ] ||
-    fail "kill $i after $((delay / 1000000)) ms: $logged_not_done logged users not changed"
+    fail "kill $i $moment: $logged_not_done logged users not changed"
+  # Only the user in hand, the last one changed, may lack his lines.
+  [ "$done_not_logged" = 0 ] ||
+    { [ "$done_not_logged" = 1 ] && [ "$first_done_not_logged" = "$last_done" ]; } ||
+    fail "kill $i $moment: $done_not_logged changed users not logged (the first #$first_done_not_logged, the last changed #$last_done)"
+  [ "$midway" = 0 ] || { [ "$done" != 0 ] && [ "$undone" != 0 ]; } ||
+    fail "kill $i $moment did not land mid-walk ($done done, $undone undone)"
   # The walk goes front to back: nothing done behind a user left undone.
   [ "$first_undone" = 0 ] || [ "$last_done" -lt "$first_undone" ] ||
     fail "kill $i: user #$last_done done behind #$first_undone left undone"

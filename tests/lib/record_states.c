@@ -5,10 +5,11 @@
  * ("done"), as it was and not yet as a complete run leaves it ("undone"),
  * or neither ("torn"). Prints one line:
  *   records=N same=S done=D undone=U torn=T last_done=I first_undone=J
- *   logged_not_done=L
- * with I and J 1-based user numbers (0 when there is none). LOGGED, when
+ *   logged_not_done=L done_not_logged=M first_done_not_logged=K
+ * with I, J and K 1-based user numbers (0 when there is none). LOGGED, when
  * given, is a file of user numbers, one a line, that a change log reports
- * as lowered; each one that is not "done" counts in L. Exits 2 on bad use. */
+ * as lowered; each one that is not "done" counts in L, and each "done" one
+ * it does not name counts in M. Exits 2 on bad use. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
   /* The trailing piece is never touched. */
   const size_t tail = (size_t)records * kRecord;
   if (memcmp(res + tail, orig + tail, n_orig - tail) != 0) ++torn;
-  long logged_not_done = 0;
+  long logged_not_done = 0, done_not_logged = 0, first_done_not_logged = 0;
   if (argc == 5) {
+    unsigned char* logged = calloc((size_t)records + 1, 1);
     FILE* f = fopen(argv[4], "r");
     if (f == NULL) {
       perror(argv[4]);
@@ -84,14 +86,22 @@ int main(int argc, char** argv) {
     while (fscanf(f, "%ld", &user) == 1) {
       if (user < 1 || user > records || state[user - 1] != kDone) {
         ++logged_not_done;
+      } else {
+        logged[user - 1] = 1;
       }
     }
     fclose(f);
+    for (long i = 0; i < records; ++i) {
+      if (state[i] == kDone && !logged[i]) {
+        if (done_not_logged++ == 0) first_done_not_logged = i + 1;
+      }
+    }
   }
   printf(
       "records=%ld same=%ld done=%ld undone=%ld torn=%ld last_done=%ld "
-      "first_undone=%ld logged_not_done=%ld\n",
+      "first_undone=%ld logged_not_done=%ld done_not_logged=%ld "
+      "first_done_not_logged=%ld\n",
       records, same, done, undone, torn, last_done, first_undone,
-      logged_not_done);
+      logged_not_done, done_not_logged, first_done_not_logged);
   return 0;
 }
