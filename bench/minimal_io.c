@@ -1,8 +1,9 @@
 /* The least a nightly run must do, to compare the program with: read the
  * user file in the same large blocks and, for every user at the level,
- * read the record afresh and write it back with one pread and one pwrite.
- * Nothing is shown or logged.
- *   minimal_io FILE LEVEL */
+ * read the record afresh and write it back with one pread and one pwrite,
+ * then append the user's two log lines to LOG with one write, as a run
+ * that logs every change as it makes it must. Nothing is shown.
+ *   minimal_io FILE LEVEL LOG */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
 #include <fcntl.h>
@@ -17,14 +18,20 @@
 int main(int argc, char** argv) {
   static unsigned char block[RECORD * PER_BLOCK];
   unsigned char fresh[RECORD];
-  if (argc != 3) {
-    fprintf(stderr, "usage: minimal_io FILE LEVEL\n");
+  char lines[512];
+  if (argc != 4) {
+    fprintf(stderr, "usage: minimal_io FILE LEVEL LOG\n");
     return 2;
   }
   const int level = atoi(argv[2]);
   const int fd = open(argv[1], O_RDWR);
   if (fd < 0) {
     perror(argv[1]);
+    return 1;
+  }
+  const int log = open(argv[3], O_WRONLY | O_CREAT | O_APPEND, 0666);
+  if (log < 0) {
+    perror(argv[3]);
     return 1;
   }
   off_t offset = 0;
@@ -45,12 +52,21 @@ int main(int argc, char** argv) {
       if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
       fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
       if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
+      const int name_length = (signed char)fresh[0] < 0 ? 0 : fresh[0];
+      const int n = snprintf(
+          lines, sizeof lines,
+          "\xFE #%ld %-35.*s Security Lowered To %d From %d\r\n"
+          "\xFE Added 12-23-26 To The Subscription Date Field\r\n",
+          (long)(at / RECORD) + 1, name_length, (const char*)fresh + 1, level,
+          level);
+      if (write(log, lines, (size_t)n) != n) return 1;
       ++changed;
     }
     offset += got;
     if ((size_t)got < sizeof block) break;
   }
   close(fd);
+  if (close(log) != 0) return 1;
   printf("%ld\n", changed);
   return 0;
 }

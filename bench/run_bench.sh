@@ -7,7 +7,8 @@
 # turns with what they are compared with:
 #   quiet night (0.1% lowered), headless  vs  cat FILE > /dev/null
 #   quiet night in an 80 x 25 tmux terminal  vs  the same, headless
-#   heavy night (10% lowered), headless  vs  bench/minimal_io.c
+#   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
+#     makes the same one log append per change)
 #   peak RSS for 100,000 and 1,000,000 users.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,7 +70,7 @@ for i in $(seq "$runs"); do
     fresh "$work/quiet.dat"; timed run_kelvor >> "$work/t_head"
   fi
   fresh "$work/heavy.dat"; timed run_kelvor >> "$work/h_kelvor"
-  fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 >> "$work/h_min"
+  fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/h_min"
 done
 
 rss() {
