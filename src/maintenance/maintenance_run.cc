@@ -10,7 +10,7 @@
 #include "console/pc_colors.h"
 #include "host/exit_status.h"
 #include "maintenance/change_log.h"
-#include "maintenance/day_number.h"
+#include "maintenance/lapse_rule.h"
 #include "maintenance/open_error.h"
 #include "maintenance/progress_bar.h"
 #include "maintenance/status_display.h"
@@ -34,7 +34,7 @@ struct Night {
         from_level(from_level),
         to_level(to_level),
         days(days),
-        today(DayNumber(start.now.year, start.now.month, start.now.day)) {}
+        rule(MakeLapseRule(from_level, days, start.now)) {}
 
   Console& c;
   const StartTime& start;
@@ -46,15 +46,12 @@ struct Night {
   int16_t from_level;
   int16_t to_level;
   int16_t days;
-  int32_t today;
+  LapseRule rule;
   long changed = 0;
   char name[kMaxNameLength + 1] = {};
   RecordShows shows;
 
-  bool Lapsed(const UserRecord& r) const {
-    return SecurityLevel(r) == from_level &&
-           SubscriptionAge(today, GetStamp(r)) >= days;
-  }
+  bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
 
   void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
 

@@ -49,6 +49,15 @@ void SetLogPath(SettingsRecord* s, const std::string& path) {
   s->log_path[n] = 0;
 }
 
+SettingsRecord DefaultSettings() {
+  SettingsRecord s;
+  s.replace_stamp = 1;
+  s.direct_screen_writes = 1;
+  s.log_changes = 1;
+  SetLogPath(&s, kDefaultLogPath);
+  return s;
+}
+
 void LoadSettings(Env& env, SettingsRecord* s) {
   std::unique_ptr<File> file;
   if (IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
@@ -74,6 +83,28 @@ void LoadSettings(Env& env, SettingsRecord* s) {
   file->ReadAt(0, bytes, sizeof bytes, &got);
   DecodeSettings(bytes, got, s);
   file->Close();
+}
+
+IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found) {
+  *found = false;
+  std::unique_ptr<File> file;
+  if (IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
+      !opened.ok()) {
+    if (opened.error() != ENOENT) return opened;
+    *s = DefaultSettings();
+    return IoStatus::Ok();
+  }
+  uint8_t bytes[kSettingsSize];
+  size_t got = 0;
+  if (IoStatus read = file->ReadAt(0, bytes, sizeof bytes, &got); !read.ok()) {
+    return read;
+  }
+  // As at start-up: a short file fills what it has of an all-zero record.
+  SettingsRecord loaded;
+  DecodeSettings(bytes, got, &loaded);
+  *s = loaded;
+  *found = true;
+  return IoStatus::Ok();
 }
 
 bool SaveSettings(Env& env, const SettingsRecord& s) {

@@ -37,9 +37,17 @@ std::string LogPathText(const SettingsRecord& s);
 // the zero byte keep what they held.
 void SetLogPath(SettingsRecord* s, const std::string& path);
 
+// The record a missing "KELVOR.DAT" is created with.
+SettingsRecord DefaultSettings();
+
 // Reads "KELVOR.DAT" into *s, creating it with the defaults when it is
 // missing. A file that can be neither read nor created leaves *s as it was.
 void LoadSettings(Env& env, SettingsRecord* s);
+// Reads "KELVOR.DAT" into *s for a reader that must change nothing: the
+// file is never created or written. A file that is not there gives the
+// defaults and *found false; one that exists and cannot be opened or read
+// is an error, and *s is then as it was.
+IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found);
 // Replaces the file's contents with *s. False when it could not be written.
 bool SaveSettings(Env& env, const SettingsRecord& s);
 

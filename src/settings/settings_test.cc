@@ -114,6 +114,39 @@ TEST(SettingsTest, UnreadableAndUnwritableFiles) {
   EXPECT_FALSE(SaveSettings(*env2, t));
 }
 
+TEST(SettingsTest, ReadingOnlyNeverCreatesAndTellsAMissingFileApart) {
+  TempDir dir;
+  auto real = NewPosixEnv(dir.path());
+  SettingsRecord s;
+  bool found = true;
+  ASSERT_TRUE(ReadSettings(*real, &s, &found).ok());
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
+  EXPECT_EQ(EncodeSettings(s), EncodeSettings(DefaultSettings()));
+
+  // A short file fills what it has of an all-zero record, as at start-up.
+  dir.Write("kelvor.dat", std::string("\x00\x00\x01\x00", 4));
+  ASSERT_TRUE(ReadSettings(*real, &s, &found).ok());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(s.replace_stamp, 0);
+  EXPECT_EQ(s.direct_screen_writes, 1);
+  EXPECT_EQ(s.log_changes, 0);
+  EXPECT_EQ(LogPathText(s), "");
+
+  // A file that is there and cannot be opened or read is an error, not the
+  // defaults: those would preview a night that will not happen.
+  for (FileOp op : {FileOp::kOpen, FileOp::kRead}) {
+    FaultEnv failing(real.get());
+    failing.FailNth("KELVOR.DAT", op, 1, EACCES);
+    SettingsRecord t;
+    EXPECT_EQ(ReadSettings(failing, &t, &found).error(), EACCES);
+  }
+  TempDir other;
+  other.MakeDir("KELVOR.DAT");
+  EXPECT_EQ(ReadSettings(*NewPosixEnv(other.path()), &s, &found).error(),
+            EISDIR);
+}
+
 TEST(SettingsTest, ASaveLeavesExactlyTheRecordWhateverTheFileHeld) {
   TempDir dir;
   auto env = NewPosixEnv(dir.path());

@@ -1,0 +1,46 @@
+// The nightly run's rule for one user: at the level being processed, and a
+// subscription at least so many days old by the night's date. Whatever asks
+// "would this user be lowered?" asks it here, so that a preview and the
+// night can never disagree.
+#ifndef KELVOR_MAINTENANCE_LAPSE_RULE_H_
+#define KELVOR_MAINTENANCE_LAPSE_RULE_H_
+
+#include <cstdint>
+
+#include "host/env.h"
+#include "maintenance/day_number.h"
+#include "userfile/user_record.h"
+
+namespace kelvor {
+
+struct LapseRule {
+  int16_t from_level = 0;
+  int16_t days = 0;
+  int32_t today = 0;  // DayNumber of the night's date
+};
+
+// The rule of a night run on `today`'s date with FromLevel and Days.
+inline LapseRule MakeLapseRule(int16_t from_level, int16_t days,
+                               const ClockReading& today) {
+  return {from_level, days, DayNumber(today.year, today.month, today.day)};
+}
+
+struct LapseTest {
+  bool at_level = false;  // holds the level being processed
+  int16_t age = 0;        // the subscription's age as the rule counts it
+  bool lapsed = false;    // would be lowered
+};
+
+inline LapseTest TestLapse(const LapseRule& rule, const UserRecord& r) {
+  LapseTest t;
+  t.at_level = SecurityLevel(r) == rule.from_level;
+  if (!t.at_level) return t;
+  t.age = SubscriptionAge(rule.today, GetStamp(r));
+  // A signed comparison: a stamp ahead of today is negative days old.
+  t.lapsed = t.age >= rule.days;
+  return t;
+}
+
+}  // namespace kelvor
+
+#endif  // KELVOR_MAINTENANCE_LAPSE_RULE_H_
