@@ -1,0 +1,172 @@
+#include "report/change_log_lines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kelvor {
+namespace {
+
+constexpr size_t kNameWidth = 35;
+constexpr size_t kBlockBytes = 256 * 1024;
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Digits (at most 18) at the front of *s, taken off it.
+bool TakeNumber(std::string_view* s, long* value) {
+  size_t n = 0;
+  long v = 0;
+  while (n < s->size() && IsDigit((*s)[n]) && n < 18) {
+    v = v * 10 + ((*s)[n] - '0');
+    ++n;
+  }
+  if (n == 0) return false;
+  s->remove_prefix(n);
+  *value = v;
+  return true;
+}
+
+bool TakeSigned(std::string_view* s, long* value) {
+  const bool negative = !s->empty() && s->front() == '-';
+  if (negative) s->remove_prefix(1);
+  if (!TakeNumber(s, value)) return false;
+  if (negative) *value = -*value;
+  return true;
+}
+
+bool TakePrefix(std::string_view* s, std::string_view prefix) {
+  if (s->substr(0, prefix.size()) != prefix) return false;
+  s->remove_prefix(prefix.size());
+  return true;
+}
+
+// "%02d-%02d-%02d" of month, day and year - 1900, then " Maint Ran".
+bool ParseHeader(std::string_view s, LogLine* out) {
+  long month = 0, day = 0, year = 0;
+  if (!TakeNumber(&s, &month) || !TakePrefix(&s, "-") ||
+      !TakeNumber(&s, &day) || !TakePrefix(&s, "-") || !TakeNumber(&s, &year) ||
+      s != " Maint Ran" || month > 99 || day > 99 || year > 999999) {
+    return false;
+  }
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year + 1900, month, day);
+  out->kind = LogLineKind::kHeader;
+  out->run_date = buf;
+  return true;
+}
+
+// "#%ld %-35s Security Lowered To %d From %d" behind the bullet. The name
+// may hold anything, the phrase too: the levels are read from the line's
+// end, at the last " Security Lowered To ".
+bool ParseLowered(std::string_view s, LogLine* out) {
+  long user = 0;
+  if (!TakePrefix(&s, "#") || !TakeNumber(&s, &user) || !TakePrefix(&s, " ")) {
+    return false;
+  }
+  constexpr std::string_view kPhrase = " Security Lowered To ";
+  const size_t phrase = s.rfind(kPhrase);
+  if (phrase == std::string_view::npos) return false;
+  std::string_view tail = s.substr(phrase + kPhrase.size());
+  long to = 0, from = 0;
+  if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, " From ") ||
+      !TakeSigned(&tail, &from) || !tail.empty()) {
+    return false;
+  }
+  std::string_view name = s.substr(0, phrase);
+  // Padding fills a shorter name out to 35 columns; a longer one stands as
+  // it is. (A name's own trailing blanks cannot be told from padding.)
+  if (name.size() <= kNameWidth) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  }
+  out->kind = LogLineKind::kLowered;
+  out->user = user;
+  out->name = std::string(name);
+  out->to_level = static_cast<int>(to);
+  out->from_level = static_cast<int>(from);
+  return true;
+}
+
+}  // namespace
+
+LogLine ParseLogLine(std::string_view s) {
+  LogLine line;
+  if (s.empty()) {
+    line.kind = LogLineKind::kBlank;
+    return line;
+  }
+  if (s == std::string_view(std::string(79, '-'))) {
+    line.kind = LogLineKind::kRule;
+    return line;
+  }
+  std::string_view rest = s;
+  if (TakePrefix(&rest, "\xFE ")) {
+    if (rest == "Changed The Subscription Date Field To NON-SUBSCRIBER") {
+      line.kind = LogLineKind::kCleared;
+    } else if (rest.size() > 37 && TakePrefix(&rest, "Added ") &&
+               rest.ends_with(" To The Subscription Date Field")) {
+      line.kind = LogLineKind::kRestamped;
+    } else {
+      ParseLowered(rest, &line);
+    }
+    return line;
+  }
+  if (TakePrefix(&rest, "--- ")) {
+    long n = 0;
+    if (TakePrefix(&rest, "Error: Run Stopped At User #")) {
+      if (TakeNumber(&rest, &n) && rest.empty()) {
+        line.kind = LogLineKind::kStopped;
+        line.user = n;
+      }
+    } else if (TakeNumber(&rest, &n) && rest == " User(s) Changed") {
+      line.kind = LogLineKind::kTrailer;
+    }
+    return line;
+  }
+  ParseHeader(s, &line);
+  return line;
+}
+
+bool LogLineReader::Fill() {
+  if (at_end_) return false;
+  if (block_.empty()) block_.resize(kBlockBytes);
+  size_t got = 0;
+  status_ = file_->ReadAt(offset_, block_.data(), block_.size(), &got);
+  if (!status_.ok() || got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  offset_ += got;
+  at_ = 0;
+  end_ = got;
+  return true;
+}
+
+bool LogLineReader::Next(std::string* line) {
+  line->clear();
+  bool any = false;
+  for (;;) {
+    if (at_ == end_ && !Fill()) {
+      if (!status_.ok()) return false;
+      break;
+    }
+    any = true;
+    const char* start = block_.data() + at_;
+    const char* stop = block_.data() + end_;
+    const char* lf = static_cast<const char*>(
+        std::memchr(start, '\n', static_cast<size_t>(stop - start)));
+    const char* piece_end = lf != nullptr ? lf : stop;
+    const size_t room = kMaxLogLine - std::min(kMaxLogLine, line->size());
+    line->append(start, std::min(room, static_cast<size_t>(piece_end - start)));
+    at_ = static_cast<size_t>(piece_end - block_.data());
+    if (lf != nullptr) {
+      ++at_;
+      if (!line->empty() && line->back() == '\r') line->pop_back();
+      return true;
+    }
+  }
+  if (!any && line->empty()) return false;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,67 @@
+// The change log read back: each line of it recognised as one of the
+// pieces the nightly run writes (code page 437, CR LF, the 0xFE bullet),
+// or as a line of some other form.
+#ifndef KELVOR_REPORT_CHANGE_LOG_LINES_H_
+#define KELVOR_REPORT_CHANGE_LOG_LINES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/env.h"
+
+namespace kelvor {
+
+enum class LogLineKind {
+  kBlank,      // the line end a run's header begins with
+  kHeader,     // "<TodayText> Maint Ran"
+  kRule,       // 79 '-'
+  kLowered,    // "\xFE #<user> <name padded to 35> Security Lowered To ..."
+  kRestamped,  // "\xFE Added <TodayText> To The Subscription Date Field"
+  kCleared,    // "\xFE Changed The Subscription Date Field To NON-..."
+  kStopped,    // "--- Error: Run Stopped At User #<user>"
+  kTrailer,    // "--- <count> User(s) Changed"
+  kOther,      // not the log's own form
+};
+
+struct LogLine {
+  LogLineKind kind = LogLineKind::kOther;
+  std::string run_date;  // kHeader: the date as YYYY-MM-DD
+  long user = 0;         // kLowered, kStopped
+  std::string name;      // kLowered: code page 437, padding taken off
+  int to_level = 0;      // kLowered
+  int from_level = 0;    // kLowered
+};
+
+// `line` without its line end.
+LogLine ParseLogLine(std::string_view line);
+
+// The log's lines in order, read in blocks: a line end is LF, with a CR
+// before it taken off; the last line may have none. A line longer than
+// kMaxLogLine is cut there (the rest of it skipped): no such line is ever
+// written by the nightly run, and memory stays flat whatever the file
+// holds.
+class LogLineReader {
+ public:
+  static constexpr size_t kMaxLogLine = 64 * 1024;
+  explicit LogLineReader(File* file) : file_(file) {}
+  // False at the end or on a failed read (then `status` says why).
+  bool Next(std::string* line);
+  IoStatus status() const { return status_; }
+
+ private:
+  bool Fill();
+  File* file_;
+  std::vector<char> block_;
+  size_t at_ = 0;
+  size_t end_ = 0;
+  uint64_t offset_ = 0;
+  bool at_end_ = false;
+  IoStatus status_;
+};
+
+}  // namespace kelvor
+
+#endif  // KELVOR_REPORT_CHANGE_LOG_LINES_H_

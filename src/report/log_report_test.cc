@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "report/testing/report_run.h"
+#include "settings/settings.h"
+#include "userfile/testing/user_fixture.h"
+
+namespace kelvor {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Settings(bool restamp) {
+  SettingsRecord s;
+  s.replace_stamp = restamp;
+  s.log_changes = 1;
+  SetLogPath(&s, "LOGS\\KELVOR.LOG");
+  const auto b = EncodeSettings(s);
+  return std::string(b.begin(), b.end());
+}
+
+// Users whose names try everything a name can do to a log line.
+std::string Users() {
+  std::vector<UserRecord> users;
+  const std::string names[] = {
+      "PLAIN USER",
+      "BAD\nNAME\x07\r\t",
+      "\xFE #9 FORGED Security Lowered To 1 From 2",
+      "A NAME OF MORE THAN THIRTY-FIVE CHARACTERS",
+      "\x80\x9B\xE1\xDB\xFF",
+      "",
+      "ZERO\0HIDDEN",
+  };
+  for (int i = 0; i < 60; ++i) {
+    const std::string& name = names[i % 7];
+    // Every other user lapsed at 20; the rest at 20 but young, or at 10.
+    const uint16_t date =
+        i % 2 == 0 ? PackDate(1992, 1 + i % 12, 1) : PackDate(1993, 3, 30);
+    users.push_back(
+        MakeUser(i % 7 == 6 ? std::string("ZERO\0HIDDEN", 11) : name,
+                 i % 5 == 4 ? 10 : 20, date, 0x1234, static_cast<uint8_t>(i)));
+  }
+  return Bytes(users);
+}
+
+// The rows a preview gives, as the log's records of that night must be:
+// user, name, levels and action.
+Json Expected(const FileSet& files, const std::vector<std::string>& night,
+              const ClockReading& now, long before_user, bool stopped) {
+  const ReportRun preview = RunReportOver(
+      files, {"preview", night[0], night[1], night[2], "--format", "json"},
+      now);
+  EXPECT_EQ(preview.status, 0) << preview.error;
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month,
+                now.day);
+  Json rows = Json::array();
+  const Json doc = Json::parse(preview.out);
+  for (const Json& row : doc["rows"]) {
+    if (row["user"].get<long>() >= before_user) break;
+    rows.push_back({{"run_date", date},
+                    {"user", row["user"]},
+                    {"name", row["name"]},
+                    {"from_level", std::stoi(night[0])},
+                    {"to_level", row["to_level"]},
+                    {"action", row["action"]},
+                    {"stopped", stopped}});
+  }
+  return rows;
+}
+
+TEST(LogReportTest, ReadsBackWhatTheNightsWroteStoppedRunsAndAll) {
+  const ClockReading first{1993, 3, 31, 22, 15, 42};
+  const ClockReading second{2000, 1, 5, 4, 30, 0};  // TodayText 01-05-100
+  FileSet files{{"SFUSERS.DAT", Users()}, {"KELVOR.DAT", Settings(true)}};
+  // The log's folder exists: an empty file in it stands for it in memory.
+  files["LOGS\\KELVOR.LOG"] = "";
+
+  const std::vector<std::string> night1 = {"20", "10", "30"};
+  Json expected = Expected(files, night1, first, 1 << 30, false);
+  RunOutcome ran =
+      RunOver(files, night1, "", [&](FaultEnv& e) { e.SetNow(first); });
+  ASSERT_EQ(ran.status, 0);
+  files = ran.files;
+
+  // The second night clears stamps and is stopped at user 41.
+  files["KELVOR.DAT"] = Settings(false);
+  const std::vector<std::string> night2 = {"10", "5", "0"};
+  for (const Json& row : Expected(files, night2, second, 41, true)) {
+    expected.push_back(row);
+  }
+  ran = RunOver(files, night2, "", [&](FaultEnv& e) {
+    e.SetNow(second);
+    e.StopAtCheck(41);
+  });
+  ASSERT_EQ(ran.status, 1);
+  files = ran.files;
+  ASSERT_NE(files["LOGS\\KELVOR.LOG"].find("Run Stopped At User #41"),
+            std::string::npos);
+
+  const ReportRun log =
+      RunReportOver(files, {"log", "--format", "json"}, first);
+  ASSERT_EQ(log.status, 0) << log.error;
+  const Json doc = Json::parse(log.out);
+  EXPECT_EQ(doc["rows"], expected);
+  EXPECT_GT(expected.size(), 30u);
+  EXPECT_EQ(doc["summary"], Json::parse(R"({"runs":2,"stopped_runs":1,
+                "records":)" + std::to_string(expected.size()) +
+                                        R"(,"other_lines":0})"));
+  EXPECT_EQ(log.files, files);
+
+  // One user's history, across both nights, from a log named on the
+  // command line.
+  const ReportRun one = RunReportOver(
+      files, {"log", "LOGS/KELVOR.LOG", "--user", "1", "--format", "json"},
+      first);
+  ASSERT_EQ(one.status, 0) << one.error;
+  Json history = Json::array();
+  for (const Json& row : expected) {
+    if (row["user"] == 1) history.push_back(row);
+  }
+  EXPECT_EQ(history.size(), 2u);
+  EXPECT_EQ(Json::parse(one.out)["rows"], history);
+}
+
+TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
+  const std::string rule(79, '-');
+  const std::string pad = std::string(32, ' ');
+  const std::string log =
+      "\r\n03-31-93 Maint Ran\r\n" + rule + "\r\n" + "\xFE #3 BOB" + pad +
+      " Security Lowered To 10 From 20\r\n" +
+      "\xFE Added 03-31-93 To The Subscription Date Field\r\n" +
+      "hand-written note\r\n" + "--- 1 User(s) Changed\r\n" + rule +
+      // A run killed in the middle of a user's first line.
+      "\r\n04-01-93 Maint Ran\r\n" + rule + "\r\n" + "\xFE #4 EVE" + pad +
+      " Security Lowered To 10 From 20\r\n" +
+      "\xFE Changed The Subscription Date Field To NON-SUBSCRIBER\r\n" +
+      "\xFE #5 ZED" + pad + " Secu";
+  const FileSet files{{"KELVOR.LOG", log}};
+  const ReportRun table =
+      RunReportOver(files, {"log", "kelvor.log"}, ClockReading{});
+  ASSERT_EQ(table.status, 0) << table.error;
+  EXPECT_EQ(
+      table.out,
+      "RUN DATE        USER  NAME                                   FROM  "
+      "    TO  ACTION   RUN\n"
+      "1993-03-31         3  BOB                                      20  "
+      "    10  restamp\n"
+      "hand-written note\n"
+      "1993-04-01         4  EVE                                      20  "
+      "    10  clear    stopped\n"
+      "\u25A0 #5 ZED" +
+          pad +
+          " Secu\n"
+          "\n"
+          "2 run(s), 1 of them stopped; 2 user(s) lowered; 2 line(s) not in "
+          "the log's form.\n"
+          "Change log: kelvor.log.\n");
+
+  const ReportRun tsv = RunReportOver(
+      files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
+  EXPECT_EQ(tsv.out,
+            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\n"
+            "1993-03-31\t3\tBOB\t20\t10\trestamp\tfalse\n"
+            "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\n");
+}
+
+TEST(LogReportTest, ALogThatIsNotThereIsAnError) {
+  const ClockReading now{1993, 3, 31, 0, 0, 0};
+  SettingsRecord none;
+  const auto bytes = EncodeSettings(none);
+  struct Case {
+    FileSet files;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{}, {"log", "OLD.LOG"}, "change log OLD.LOG: No such file or directory"},
+      {{},
+       {"log"},
+       "change log C:\\SF\\WORK\\KELVOR.LOG: No such file or directory (the "
+       "default path: KELVOR.DAT is not there)"},
+      {{{"KELVOR.DAT", std::string(bytes.begin(), bytes.end())}},
+       {"log"},
+       "KELVOR.DAT names no change log; give the log as FILE"},
+  };
+  for (const Case& c : cases) {
+    const ReportRun run = RunReportOver(c.files, c.args, now);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, c.line);
+    EXPECT_EQ(run.out, "");
+  }
+  const ReportRun unreadable =
+      RunReportOver({{"L", "x\r\n"}}, {"log", "L"}, now,
+                    [](FaultEnv& e) { e.FailNth("L", FileOp::kRead, 1, EIO); });
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.error, "change log L: Input/output error");
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,162 @@
+// preview: the users tonight's run would lower, found by the night's own
+// walk and rule over a file opened for reading only.
+#include <nlohmann/json.hpp>
+
+#include "maintenance/lapse_rule.h"
+#include "report/report_verbs.h"
+#include "report/user_scan.h"
+
+namespace kelvor {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string JsonText(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+struct Preview {
+  Preview(const ReportRequest& r, const ClockReading& night, bool restamp,
+          Output& out)
+      : r(r),
+        rule(MakeLapseRule(r.from_level, r.days, night)),
+        restamp(restamp),
+        out(out) {}
+
+  const ReportRequest& r;
+  LapseRule rule;
+  bool restamp;
+  Output& out;
+  int64_t users = 0;
+  int64_t at_level = 0;
+  int64_t lowered = 0;
+
+  void Record(int64_t index, const UserRecord& record) {
+    ++users;
+    const LapseTest t = TestLapse(rule, record);
+    if (!t.at_level) return;
+    ++at_level;
+    if (t.lapsed) Row(index + 1, record, t.age);
+  }
+
+  void Row(int64_t user, const UserRecord& record, int16_t age) {
+    const std::string name = ShownName(record);
+    const std::string date = StampText(GetStamp(record));
+    const char* action = restamp ? "restamp" : "clear";
+    switch (r.format) {
+      case Format::kTable:
+        out.Put(TableLine()
+                    .Right(user, 8)
+                    .Left(name, 35)
+                    .Right(SecurityLevel(record), 6)
+                    .Left(date.empty() ? "none" : date, 19)
+                    .Right(age, 6)
+                    .Last("to " + Decimal(r.to_level) +
+                          (restamp ? ", restamped" : ", cleared"))
+                    .Done());
+        break;
+      case Format::kTsv:
+        out.Put(TsvLine()
+                    .Field(user)
+                    .Field(name)
+                    .Field(SecurityLevel(record))
+                    .Field(date)
+                    .Field(age)
+                    .Field(r.to_level)
+                    .Field(action)
+                    .Done());
+        break;
+      case Format::kJson: {
+        Json j;
+        j["user"] = user;
+        j["name"] = name;
+        j["level"] = SecurityLevel(record);
+        j["date"] = date.empty() ? Json() : Json(date);
+        j["age"] = age;
+        j["to_level"] = r.to_level;
+        j["action"] = action;
+        out.Put(lowered == 0 ? "\n" : ",\n");
+        out.Put(JsonText(j));
+        break;
+      }
+    }
+    ++lowered;
+  }
+};
+
+std::string IsoDate(const ClockReading& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+}  // namespace
+
+int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
+                  const ClockReading& night, ReportContext& ctx) {
+  std::unique_ptr<File> users;
+  if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
+  Output& out = *ctx.out;
+  const bool restamp = settings.record.replace_stamp != 0;
+  const std::string settings_source =
+      settings.found ? kSettingsFileName : "defaults";
+
+  if (r.format == Format::kTable) {
+    out.Put(TableLine()
+                .Right("USER", 8)
+                .Left("NAME", 35)
+                .Right("LEVEL", 6)
+                .Left("DATE", 19)
+                .Right("AGE", 6)
+                .Last("WOULD GO")
+                .Done());
+  } else if (r.format == Format::kTsv) {
+    out.Put("user\tname\tlevel\tdate\tage\tto_level\taction\n");
+  } else {
+    Json head;
+    head["night"] = IsoDate(night);
+    head["from_level"] = r.from_level;
+    head["to_level"] = r.to_level;
+    head["days"] = r.days;
+    head["settings"] = settings_source;
+    std::string text = JsonText(head);
+    text.pop_back();  // the closing brace: the rows and summary follow
+    out.Put(text);
+    out.Put(",\"rows\":[");
+  }
+
+  Preview preview(r, night, restamp, out);
+  if (!ScanUsers(*users, ctx, [&](int64_t index, const UserRecord& record) {
+        preview.Record(index, record);
+      })) {
+    return kReportFailed;
+  }
+
+  if (r.format == Format::kTable) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "\n%lld users in the file, %lld at level %d, %lld would be "
+                  "lowered (night of %s).\n",
+                  static_cast<long long>(preview.users),
+                  static_cast<long long>(preview.at_level), r.from_level,
+                  static_cast<long long>(preview.lowered),
+                  IsoDate(night).c_str());
+    out.Put(line);
+    out.Put(
+        settings.found
+            ? "Settings: KELVOR.DAT.\n"
+            : "Settings: KELVOR.DAT is not there; the defaults are used.\n");
+  } else if (r.format == Format::kJson) {
+    Json summary;
+    summary["users_in_file"] = preview.users;
+    summary["at_from_level"] = preview.at_level;
+    summary["would_be_lowered"] = preview.lowered;
+    out.Put(preview.lowered == 0 ? "]" : "\n]");
+    out.Put(",\"summary\":");
+    out.Put(JsonText(summary));
+    out.Put("}\n");
+  }
+  return kReportOk;
+}
+
+}  // namespace kelvor

@@ -1,0 +1,42 @@
+// kelvor-report: what tonight's run would do, the levels in the user file,
+// and the change log, read without changing, creating or locking anything.
+#ifndef KELVOR_REPORT_REPORT_H_
+#define KELVOR_REPORT_REPORT_H_
+
+#include <functional>
+#include <string>
+
+#include "host/env.h"
+#include "report/report_args.h"
+#include "report/report_output.h"
+
+namespace kelvor {
+
+constexpr int kReportOk = 0;
+constexpr int kReportFailed = 1;    // a file could not be opened or read
+constexpr int kReportBadUsage = 2;  // a bad command line
+
+// A verb that ends with status 1 notes what failed through
+// Env::ReportError, as kelvor's modes do; main prints it.
+struct ReportContext {
+  Env* env = nullptr;
+  Output* out = nullptr;
+  // The host path a DOS name resolves to, for the output to name a file.
+  std::function<std::string(const std::string&)> host_path;
+  // Said on standard error with status 0 where the format has no room for
+  // it (TSV): the defaults stood in for a missing KELVOR.DAT.
+  std::string notice;
+};
+
+// Runs one verb; returns the exit status.
+int RunReport(const ReportRequest& request, ReportContext& ctx);
+
+// "<host path>: <what>: <reason>" for a read that failed ("SFUSERS.DAT:
+// read failed at user #601: Input/output error"); the path is the status's,
+// or `name` where the status carries none.
+std::string ReadError(const IoStatus& status, const std::string& name,
+                      const std::string& what);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_REPORT_REPORT_H_

@@ -1,0 +1,55 @@
+// kelvor-report's command line: a verb, its words, and the options every
+// verb takes.
+#ifndef KELVOR_REPORT_REPORT_ARGS_H_
+#define KELVOR_REPORT_REPORT_ARGS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/env.h"
+#include "report/report_output.h"
+
+namespace kelvor {
+
+enum class Verb { kPreview, kLevels, kLog };
+
+struct ReportRequest {
+  Verb verb = Verb::kLevels;
+  Format format = Format::kTable;
+  std::string dir;  // -C DIR; empty for the current folder
+  // preview: the night's three numbers, converted as kelvor converts them.
+  int16_t from_level = 0;
+  int16_t to_level = 0;
+  int16_t days = 0;
+  bool has_as_of = false;
+  ClockReading as_of;  // the date of --as-of; the time stays 00:00:00
+  // log
+  bool has_log_file = false;
+  std::string log_file;
+  long user = 0;  // --user N; 0 keeps every user
+};
+
+enum class ArgsOutcome { kRun, kHelp, kVersion, kBad };
+
+struct ParsedArgs {
+  ArgsOutcome outcome = ArgsOutcome::kBad;
+  ReportRequest request;
+  // kHelp and kVersion: the text for standard output. kBad: what was wrong,
+  // one line without the program's name.
+  std::string message;
+};
+
+// `args` are the words after the program's name.
+ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
+
+// The usage lines a bad command line shows, and the whole of --help.
+extern const char kReportUsage[];
+extern const char kReportHelp[];
+
+// "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
+bool ParseIsoDate(const std::string& text, ClockReading* date);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_REPORT_REPORT_ARGS_H_

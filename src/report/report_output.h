@@ -1,0 +1,90 @@
+// What kelvor-report prints and how: the three formats, standard output
+// gathered in large pieces, and the texts every verb shows the same way
+// (names, subscription stamps, columns of a table).
+#ifndef KELVOR_REPORT_REPORT_OUTPUT_H_
+#define KELVOR_REPORT_REPORT_OUTPUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "userfile/user_record.h"
+
+namespace kelvor {
+
+enum class Format { kTable, kTsv, kJson };
+
+// Standard output, or a test's string: written once 64 KiB are pending
+// and at the end, so that a report of a million rows costs a handful of
+// system calls.
+class Output {
+ public:
+  // Writes all of a piece, or returns false.
+  using Sink = std::function<bool(const char* bytes, size_t n)>;
+  explicit Output(Sink sink) : sink_(std::move(sink)) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Put(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= kFlushBytes) Flush();
+  }
+  void Put(char ch) { pending_.push_back(ch); }
+  // Writes what is pending. False once any write failed.
+  bool Flush();
+
+ private:
+  static constexpr size_t kFlushBytes = 64 * 1024;
+  Sink sink_;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+// Code page 437 text as UTF-8, a byte below 32 or 127 as "?": no name can
+// bring a control code, a tab or a line end into the output.
+std::string ShownText(std::string_view cp437);
+// The record's name so.
+std::string ShownName(const UserRecord& r);
+
+// The stamp as "YYYY-MM-DD hh:mm:ss", each field as stored (a month 13
+// stays 13; the seconds are the stored half-seconds doubled), or "" for a
+// stamp without a date.
+std::string StampText(DateStamp stamp);
+
+// A table row in the making: each column padded to its width in screen
+// columns (one per code point), numbers set to the right.
+class TableLine {
+ public:
+  TableLine& Left(std::string_view text, int width);
+  TableLine& Right(std::string_view text, int width);
+  TableLine& Right(long long value, int width);
+  // The last column: not padded.
+  TableLine& Last(std::string_view text);
+  // The line with trailing blanks taken off and its line end.
+  std::string Done();
+
+ private:
+  void Gap();
+  std::string text_;
+};
+
+// Tab-separated fields; texts here never hold a tab or line end, as
+// ShownText sees to.
+class TsvLine {
+ public:
+  TsvLine& Field(std::string_view text);
+  TsvLine& Field(long long value);
+  std::string Done();
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+std::string Decimal(long long value);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_REPORT_REPORT_OUTPUT_H_

@@ -1,0 +1,41 @@
+#include "report/report_output.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvor {
+namespace {
+
+TEST(ReportOutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
+  for (int b = 1; b < 256; ++b) {
+    const std::string shown = ShownText(std::string(1, static_cast<char>(b)));
+    int characters = 0;
+    for (const char ch : shown) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      EXPECT_FALSE(u < 32 || u == 127) << b;
+      if ((u & 0xC0) != 0x80) ++characters;
+    }
+    EXPECT_EQ(characters, 1) << b;
+    if (b < 32 || b == 127) {
+      EXPECT_EQ(shown, "?") << b;
+    }
+  }
+  EXPECT_EQ(ShownText("Z\x82\xC9\xFE"), "Z\u00e9\u2554\u25a0");
+}
+
+TEST(ReportOutputTest, StampsShowTheirFieldsAsStored) {
+  // Month 13, hour 31, minute 63, 31 half-seconds: shown, not mended.
+  EXPECT_EQ(StampText(DateStamp{0xFFFF, (13 << 9) | (13 << 5) | 31}),
+            "1993-13-31 31:63:62");
+  EXPECT_EQ(StampText(DateStamp{0x1234, (13 << 9) | (3 << 5)}), "");  // day 0
+  EXPECT_EQ(StampText(DateStamp{0, (13 << 9) | 1}), "");              // month 0
+}
+
+TEST(ReportOutputTest, ColumnsPadByCharactersNotBytes) {
+  EXPECT_EQ(TableLine().Left("\u00e9t\u00e9", 5).Right(7, 3).Last("x").Done(),
+            "\u00e9t\u00e9      7  x\n");
+  EXPECT_EQ(TableLine().Left("a", 4).Left("", 4).Done(), "a\n");
+  EXPECT_EQ(TsvLine().Field("a").Field("").Field(-3).Done(), "a\t\t-3\n");
+}
+
+}  // namespace
+}  // namespace kelvor

@@ -1,0 +1,48 @@
+#include "report/testing/report_run.h"
+
+#include "host/ascii.h"
+#include "host/testing/mem_env.h"
+#include "report/report.h"
+
+namespace kelvor {
+
+ReportRun RunReportOver(const FileSet& files,
+                        const std::vector<std::string>& args,
+                        const ClockReading& now,
+                        const std::function<void(FaultEnv&)>& arm) {
+  MemEnv mem;
+  for (const auto& [name, bytes] : files) mem.SetFile(name, bytes);
+  FaultEnv env(&mem);
+  env.SetNow(now);
+  if (arm) arm(env);
+
+  ReportRun run;
+  const ParsedArgs parsed = ParseReportArgs(args);
+  if (parsed.outcome != ArgsOutcome::kRun) {
+    run.status =
+        parsed.outcome == ArgsOutcome::kBad ? kReportBadUsage : kReportOk;
+    (parsed.outcome == ArgsOutcome::kBad ? run.error : run.out) =
+        parsed.message;
+    return run;
+  }
+  Output out([&](const char* bytes, size_t n) {
+    run.out.append(bytes, n);
+    return true;
+  });
+  ReportContext ctx;
+  ctx.env = &env;
+  ctx.out = &out;
+  ctx.host_path = [](const std::string& name) { return name; };
+  run.status = RunReport(parsed.request, ctx);
+  out.Flush();
+  run.error = env.ReportedError();
+  run.notice = ctx.notice;
+  for (const auto& entry : files) {
+    if (const std::string* bytes = mem.GetFile(entry.first)) {
+      run.files[AsciiUpperCase(entry.first)] = *bytes;
+    }
+  }
+  return run;
+}
+
+}  // namespace kelvor
