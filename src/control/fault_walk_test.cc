@@ -79,6 +79,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
         const Screen& s = r.screen;
         // The settings file is only ever read by a run.
         EXPECT_EQ(Contents(r, kSettings), in.at(kSettings));
+        // Standard error gets a line exactly when the status is 1.
+        EXPECT_EQ(r.reason.empty(), r.status == kExitOk) << r.reason;
         if (name == kUsers) {
           EXPECT_EQ(r.status, kExitFailure);
           if (op == FileOp::kOpen) {
@@ -86,12 +88,15 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
             EXPECT_EQ(Contents(r, kLog), kOldLog);
             EXPECT_EQ(RowText(s, 1, 1, 50),
                       "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
+            EXPECT_EQ(r.reason, "SFUSERS.DAT: Input/output error");
             continue;
           }
           if (op == FileOp::kClose) {
             // Every record was written and logged before.
             EXPECT_EQ(Contents(r, kUsers), clean_users);
             EXPECT_EQ(Contents(r, kLog), clean_log);
+            EXPECT_EQ(r.reason,
+                      "SFUSERS.DAT: close failed: Input/output error");
             continue;
           }
           // The user the walk stopped at: the one whose record the failed
@@ -114,6 +119,10 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
                     op == FileOp::kWrite
                         ? "Error Writing User Record!              "
                         : "Error Reading User File!                ");
+          EXPECT_EQ(r.reason, std::string("SFUSERS.DAT: ") +
+                                  (op == FileOp::kWrite ? "write" : "read") +
+                                  " failed at user #" + std::to_string(user) +
+                                  ": Input/output error");
           EXPECT_EQ(RowText(s, 18, 38, 4),
                     (std::to_string(lowered) + "    ").substr(0, 4));
           EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
@@ -154,6 +163,15 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
           EXPECT_EQ(RowText(s, 19, 18, 23), "Error Writing Log File!");
           EXPECT_TRUE(RunHasAttr(s, 19, 18, 23, 0x1E));
           EXPECT_EQ(RowText(s, 20, 18, 16), "Done Processing!");
+          std::string what = "close failed";
+          if (op == FileOp::kAppend) {
+            what = n == 1         ? "write failed at the header"
+                   : n <= all + 1 ? "write failed after user #" +
+                                        std::to_string(last) + " was lowered"
+                                  : "write failed at the trailer";
+          }
+          EXPECT_EQ(r.reason,
+                    "change log KELVOR.LOG: " + what + ": Input/output error");
         } else {
           // A settings file that cannot be read leaves the settings as a
           // missing one would have them before its defaults: no log, no
@@ -177,6 +195,9 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   EXPECT_EQ(Contents(r, kLog), kOldLog);
   EXPECT_EQ(RowText(r.screen, 1, 1, 49),
             "Error Opening KELVOR.LOG; Or Could Not Locate It.");
+  EXPECT_EQ(r.reason,
+            "change log KELVOR.LOG: Permission denied (set its path with "
+            "kelvor CONFIG)");
   EXPECT_GT(walk.failed, 1650);
 }
 

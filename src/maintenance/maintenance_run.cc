@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "console/pc_colors.h"
+#include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "maintenance/change_log.h"
 #include "maintenance/lapse_rule.h"
+#include "maintenance/night_report.h"
 #include "maintenance/open_error.h"
 #include "maintenance/progress_bar.h"
 #include "maintenance/status_display.h"
@@ -49,6 +52,7 @@ struct Night {
   LapseRule rule;
   long changed = 0;
   char name[kMaxNameLength + 1] = {};
+  IoStatus failure;  // why the fresh read or the write of a record failed
   RecordShows shows;
 
   bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
@@ -86,7 +90,8 @@ struct Night {
           } else {
             StampClear(r);
           }
-        });
+        },
+        &failure);
     switch (result) {
       case ChangeResult::kChanged:
         break;
@@ -116,14 +121,17 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   ChangeLog log;
   log.Open(env, settings);
   // A log that was asked for and cannot be had: no change may be made.
+  const std::string log_path = LogPathText(settings);
   if (log.open_failed()) {
-    ShowOpenError(c, LogPathText(settings).c_str());
+    ShowOpenError(c, log_path.c_str());
+    ReportLogOpen(env, log.failure(), log_path);
     return kExitFailure;
   }
 
   std::unique_ptr<File> users;
-  if (!OpenUserFile(env, &users).ok()) {
+  if (IoStatus s = OpenUserFile(env, &users); !s.ok()) {
     ShowUserFileOpenError(c);
+    ReportUserFileOpen(env, s);
     log.Close();
     return kExitFailure;
   }
@@ -132,7 +140,7 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   ClearScreen(c);
   uint64_t length = 0;
   int64_t total = 0;
-  const bool sized = UserCount(*users, &length, &total).ok();
+  const IoStatus sized = UserCount(*users, &length, &total);
   ProgressBar bar;
   ProgressStart(&bar, length, 15, 18);
 
@@ -148,36 +156,46 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   WalkResult walk;
   if (!headed) {
     walk = {WalkEnd::kEnded, 1};
-  } else if (sized) {
+  } else if (sized.ok()) {
     walk = WalkUserFile(env, *users, night);
   } else {
-    walk = {WalkEnd::kReadFailed, 1};
+    walk = {WalkEnd::kReadFailed, 1, sized};
   }
+  const long at_user = static_cast<long>(walk.stopped_at_user);
   night.shows.Flush(c);
   if (walk.end == WalkEnd::kReadFailed) {
     ShowStatusText(c, "Error Reading User File!");
+    ReportUserFileFailed(env, walk.status.ok() ? night.failure : walk.status,
+                         "read failed", at_user);
   } else if (walk.end == WalkEnd::kWriteFailed) {
     ShowStatusText(c, "Error Writing User Record!");
+    ReportUserFileFailed(env, night.failure, "write failed", at_user);
   } else if (walk.end == WalkEnd::kStopped) {
     // So that the screen of a stopped run does not read as a finished night.
     char text[48];
-    std::snprintf(text, sizeof text, "Run Stopped At User #%ld",
-                  static_cast<long>(walk.stopped_at_user));
+    std::snprintf(text, sizeof text, "Run Stopped At User #%ld", at_user);
     ShowStatusText(c, text);
+    ReportStoppedAt(env, at_user);
   }
-  if (walk.end != WalkEnd::kDone) {
-    log.StoppedAt(static_cast<long>(walk.stopped_at_user));
-  }
+  if (walk.end != WalkEnd::kDone) log.StoppedAt(at_user);
   log.Trailer(night.changed);
   const bool logged = log.Close();
+  if (!logged) {
+    // The walk ended by the log stopped after the user whose lines failed.
+    const LogPiece piece = !headed                       ? LogPiece::kHeader
+                           : walk.end == WalkEnd::kEnded ? LogPiece::kUser
+                                                         : LogPiece::kTrailer;
+    ReportLogWrite(env, log.failure(), log_path, piece, at_user - 1);
+  }
 
   ShowCountLowered(c, night.changed);
   if (!logged) ShowLogError(c);
   ShowFinish(c);
-  const bool closed = users->Close().ok();
+  const IoStatus closed = users->Close();
+  if (!closed.ok()) ReportUserFileClose(env, closed);
 
-  return walk.end == WalkEnd::kDone && logged && closed ? kExitOk
-                                                        : kExitFailure;
+  return walk.end == WalkEnd::kDone && logged && closed.ok() ? kExitOk
+                                                             : kExitFailure;
 }
 
 }  // namespace kelvor

@@ -125,6 +125,7 @@ TEST_F(MaintenanceRunTest, TypicalNight) {
   EXPECT_EQ(RowText(screen(), 15, 18, 49), std::string(47, '\xDB') + "  ");
   // The bell in the last name rang on the screen.
   EXPECT_EQ(fake_.display.bells, 1);
+  EXPECT_EQ(env_.ReportedError(), "");
 
   // The next night's header follows the trailer's open line at once.
   EXPECT_EQ(Run(20, 10, 30), kExitOk);
@@ -194,6 +195,8 @@ TEST_F(MaintenanceRunTest, MissingUserFileIsReportedWithStatusOne) {
   EXPECT_EQ(RowText(screen(), 1, 1, 50),
             "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
   EXPECT_TRUE(RunHasAttr(screen(), 1, 1, 50, 0x0F));
+  EXPECT_EQ(env_.ReportedError(),
+            dir_.path() + "/SFUSERS.DAT: No such file or directory");
   // Opened, so created, but given no header.
   bool exists = false;
   EXPECT_EQ(dir_.Read("KELVOR.LOG", &exists), "");
@@ -227,7 +230,8 @@ TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
     SCOPED_TRACE(c.what);
     dir_.Write("SFUSERS.DAT", Bytes(users));
     ::unlink(dir_.File("KELVOR.LOG").c_str());
-    FaultEnv env(real_.get());
+    auto real = NewPosixEnv(dir_.path());
+    FaultEnv env(real.get());
     env.FailReadPartway("SFUSERS.DAT", c.failing_read, c.delivered);
     FakeConsole fake;
     Inputs p = program_;
@@ -235,6 +239,9 @@ TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
     p.console = &fake.console;
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
     EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.reads);
+    EXPECT_EQ(env.ReportedError(), "SFUSERS.DAT: read failed at user #" +
+                                       std::to_string(c.stopped_at) +
+                                       ": Input/output error");
     EXPECT_EQ(Status(fake.console.screen),
               "Error Reading User File!" + std::string(16, ' '));
     EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");
@@ -266,6 +273,8 @@ TEST_F(MaintenanceRunTest, AFailedWriteIsNeitherLoggedNorCounted) {
             kHeader + Line1(1, "ALICE", 10, 20) + kAdded +
                 "--- Error: Run Stopped At User #2\r\n" + Trailer(1));
   EXPECT_EQ(Status(), "Error Writing User Record!" + std::string(14, ' '));
+  EXPECT_EQ(env_.ReportedError(),
+            "SFUSERS.DAT: write failed at user #2: Input/output error");
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "1 ");
   EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
 }
@@ -284,19 +293,28 @@ TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
   struct Case {
     const char* what;
     std::string log_path;
-    FileOp op;    // of the log; kSize: nothing failed
-    int n;        // its failing call
-    int lowered;  // users lowered; -1: the user file was not opened
-    int logged;   // of them, with their lines in the log
+    FileOp op;           // of the log; kSize: nothing failed
+    int n;               // its failing call
+    int lowered;         // users lowered; -1: the user file was not opened
+    int logged;          // of them, with their lines in the log
+    std::string reason;  // standard error's line, after the log's path
   };
+  const std::string kEnospc = "No space left on device";
   const Case cases[] = {
-      {"both opens", "KELVOR.LOG", FileOp::kOpen, 0, -1, 0},
-      {"folder missing", "C:\\SF\\WORK\\KELVOR.LOG", FileOp::kSize, 0, -1, 0},
-      {"header", "KELVOR.LOG", FileOp::kAppend, 1, 0, 0},
-      {"first user's lines", "KELVOR.LOG", FileOp::kAppend, 2, 1, 0},
-      {"third user's lines", "KELVOR.LOG", FileOp::kAppend, 4, 3, 2},
-      {"trailer", "KELVOR.LOG", FileOp::kAppend, 6, 4, 4},
-      {"close", "KELVOR.LOG", FileOp::kClose, 1, 4, 4},
+      {"both opens", "KELVOR.LOG", FileOp::kOpen, 0, -1, 0,
+       ": Permission denied (set its path with kelvor CONFIG)"},
+      {"folder missing", "C:\\SF\\WORK\\KELVOR.LOG", FileOp::kSize, 0, -1, 0,
+       ": No such file or directory (set its path with kelvor CONFIG)"},
+      {"header", "KELVOR.LOG", FileOp::kAppend, 1, 0, 0,
+       ": write failed at the header: " + kEnospc},
+      {"first user's lines", "KELVOR.LOG", FileOp::kAppend, 2, 1, 0,
+       ": write failed after user #1 was lowered: " + kEnospc},
+      {"third user's lines", "KELVOR.LOG", FileOp::kAppend, 4, 3, 2,
+       ": write failed after user #6 was lowered: " + kEnospc},
+      {"trailer", "KELVOR.LOG", FileOp::kAppend, 6, 4, 4,
+       ": write failed at the trailer: " + kEnospc},
+      {"close", "KELVOR.LOG", FileOp::kClose, 1, 4, 4,
+       ": close failed: " + kEnospc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,6 +335,11 @@ TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
     SetLogPath(&p.settings, c.log_path);
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
     const Screen& s = fake.console.screen;
+    // The log named by its host path where the host resolved it.
+    const std::string path = c.op == FileOp::kSize
+                                 ? dir.path() + "/SF/WORK/KELVOR.LOG"
+                                 : "KELVOR.LOG";
+    EXPECT_EQ(env.ReportedError(), "change log " + path + c.reason);
 
     std::vector<UserRecord> want = users;
     std::string log;
@@ -359,6 +382,7 @@ TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
   EXPECT_EQ(FromBytes(dir_.Read("SFUSERS.DAT"), 6).bytes,
             Lowered(users[6], 10, true).bytes);
   EXPECT_EQ(RowText(screen(), 19, 18, 23), std::string(23, ' '));
+  EXPECT_EQ(env_.ReportedError(), "");
 }
 
 TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
@@ -376,6 +400,7 @@ TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
                 "--- Error: Run Stopped At User #3\r\n" + Trailer(2));
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
   EXPECT_EQ(Status(), "Run Stopped At User #3" + std::string(18, ' '));
+  EXPECT_EQ(env_.ReportedError(), "stopped at user #3");
   EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
 }
 

@@ -5,8 +5,10 @@
 #ifndef KELVOR_USERFILE_USER_WALK_H_
 #define KELVOR_USERFILE_USER_WALK_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "host/env.h"
 #include "userfile/user_file.h"
@@ -21,10 +23,16 @@ enum class RecordStep { kNext, kEnd, kReadFailed, kWriteFailed };
 enum class WalkEnd { kDone, kEnded, kReadFailed, kWriteFailed, kStopped };
 
 struct WalkResult {
+  WalkResult(WalkEnd e = WalkEnd::kDone, int64_t user = 0, IoStatus s = {})
+      : end(e), stopped_at_user(user), status(std::move(s)) {}
+
   WalkEnd end = WalkEnd::kDone;
   // For every end but kDone: the user (from 1) at which the walk stopped,
   // the one that failed or the first one not handled.
   int64_t stopped_at_user = 0;
+  // Why the walk's own read of the file failed (kReadFailed); a failure in
+  // the handler is the handler's to keep.
+  IoStatus status;
 };
 
 // Walks `file` from its start. For every piece read, `handler.Piece(n)`
@@ -41,8 +49,8 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   for (;;) {
     size_t n = 0;
     const UserRecord* record = nullptr;
-    if (!reader.ReadNextRecord(&record, &n).ok()) {
-      return {WalkEnd::kReadFailed, index + 1};
+    if (IoStatus s = reader.ReadNextRecord(&record, &n); !s.ok()) {
+      return {WalkEnd::kReadFailed, index + 1, s};
     }
     if (n == 0) return {};
     // Checked before the record is begun, so that a record is either
@@ -74,18 +82,30 @@ enum class ChangeResult { kChanged, kNoLongerDue, kReadFailed, kWriteFailed };
 // writes it back with a single write. The time between reading and writing
 // is that of one record's read and write. A record the file no longer holds
 // whole counts as a failed read: writing it would lengthen the file.
+// *failure, where given, gets the failed call's status.
 template <typename StillDue, typename Change>
 ChangeResult ChangeRecord(File& file, int64_t index, UserRecord* record,
-                          StillDue&& still_due, Change&& change) {
+                          StillDue&& still_due, Change&& change,
+                          IoStatus* failure = nullptr) {
   bool whole = false;
-  if (!ReadRecordAt(file, index, record, &whole).ok() || !whole) {
+  IoStatus s = ReadRecordAt(file, index, record, &whole);
+  if (!s.ok() || !whole) {
+    if (failure != nullptr) {
+      // The file was cut short meanwhile: the read found its end.
+      *failure = s.ok()
+                     ? IoStatus::Refused(
+                           EIO, "the file no longer holds the whole record", {})
+                     : s;
+    }
     return ChangeResult::kReadFailed;
   }
   if (!still_due(static_cast<const UserRecord&>(*record))) {
     return ChangeResult::kNoLongerDue;
   }
   change(record);
-  if (!RewriteRecord(file, index, *record).ok()) {
+  s = RewriteRecord(file, index, *record);
+  if (!s.ok()) {
+    if (failure != nullptr) *failure = s;
     return ChangeResult::kWriteFailed;
   }
   return ChangeResult::kChanged;

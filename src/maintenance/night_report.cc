@@ -1,0 +1,61 @@
+#include "maintenance/night_report.h"
+
+#include <cstdio>
+
+#include "userfile/user_file.h"
+
+namespace kelvor {
+namespace {
+
+std::string PathOf(const IoStatus& s, const std::string& name) {
+  std::string path = s.shown_path();
+  return path.empty() ? ShownPath(name) : path;
+}
+
+// "#N", the user's number as the screen and the log give it.
+std::string UserNumber(long user) {
+  char text[24];
+  std::snprintf(text, sizeof text, "#%ld", user);
+  return text;
+}
+
+}  // namespace
+
+void ReportUserFileOpen(Env& env, const IoStatus& s) {
+  env.ReportError(PathOf(s, kUserFileName) + ": " + s.reason());
+}
+
+void ReportUserFileFailed(Env& env, const IoStatus& s, const char* failed,
+                          long user) {
+  env.ReportError(PathOf(s, kUserFileName) + ": " + failed + " at user " +
+                  UserNumber(user) + ": " + s.reason());
+}
+
+void ReportUserFileClose(Env& env, const IoStatus& s) {
+  env.ReportError(PathOf(s, kUserFileName) + ": close failed: " + s.reason());
+}
+
+void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path) {
+  // The default path names a DOS folder: the sysop's first night meets
+  // this line, and it says what to do.
+  env.ReportError("change log " + PathOf(s, log_path) + ": " + s.reason() +
+                  " (set its path with kelvor CONFIG)");
+}
+
+void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
+                    LogPiece piece, long user) {
+  std::string what;
+  if (s.op() == FileOp::kClose) {
+    what = "close failed";
+  } else if (piece == LogPiece::kHeader) {
+    what = "write failed at the header";
+  } else if (piece == LogPiece::kUser) {
+    what = "write failed after user " + UserNumber(user) + " was lowered";
+  } else {
+    what = "write failed at the trailer";
+  }
+  env.ReportError("change log " + PathOf(s, log_path) + ": " + what + ": " +
+                  s.reason());
+}
+
+}  // namespace kelvor
