@@ -43,7 +43,14 @@ kelvor_failing() {
   (cd "$work/d" && FAIL_IO_NAME=$name FAIL_IO_OP=$op FAIL_IO_N=$n FAIL_IO_ERRNO=$err \
     faketime '1993-03-31 22:15:42' sh -c \
     'LD_PRELOAD="$0${LD_PRELOAD:+ $LD_PRELOAD}" exec "$@"' "$work/fail_io.so" "$kelvor" "$@" \
-    >"$work/d/screen.txt")
+    >"$work/d/screen.txt" 2>"$work/d/stderr.txt")
+}
+
+# want_stderr LINE: standard error holds that one line ("" for nothing).
+want_stderr() {
+  local got
+  got=$(cat stderr.txt)
+  [ "$got" = "$1" ] || fail "standard error '$got', expected '$1'"
 }
 
 # want_users DONE: the first DONE users as the complete run leaves them,
@@ -83,8 +90,8 @@ status_line() { sed -n 17p screen.txt | sed 's/^ *▌ Status //; s/ *▐$//'; }
 # and user 7, the first it was to deliver, is named.
 night_case() {
   case=$1
-  local name=$2 op=$3 n=$4 err=$5 rc_want=$6 done=$7 stopped=$8 status=$9
-  shift 9
+  local name=$2 op=$3 n=$4 err=$5 rc_want=$6 done=$7 stopped=$8 status=$9 reason=${10}
+  shift 10
   fresh night_fixture
   kelvor_failing "$name" "$op" "$n" "$err" 20 10 30 </dev/null
   local rc=$?
@@ -96,16 +103,17 @@ night_case() {
     cmp -s want.log logs/KELVOR.LOG || { fail "change log differs:"; diff <(cat -A want.log) <(cat -A logs/KELVOR.LOG); }
   fi
   [ "$status" = - ] || [ "$(status_line)" = "$status" ] || fail "status line '$(status_line)', expected '$status'"
+  if [ "$reason" = - ]; then want_stderr ""; else want_stderr "kelvor: SFUSERS.DAT: $reason"; fi
   cd "$work" || return
 }
 
-#          case            file        op     n  errno rc done stop status                       logged
-night_case "block read"    SFUSERS.DAT pread  1  5     1  0    1    "Error Reading User File!"
-night_case "end of block"  SFUSERS.DAT pread  2  5     1  6    7    "Error Reading User File!"   1 2 6
-night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Reading User File!"   1
-night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" 1 2
-night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           1 2 6
-night_case "clean"         none        open   1  5     0  6    0    "Security Lowered"           1 2 6
+#          case            file        op     n  errno rc done stop status                       stderr after "SFUSERS.DAT: "                      logged
+night_case "block read"    SFUSERS.DAT pread  1  5     1  0    1    "Error Reading User File!"   "read failed at user #1: Input/output error"
+night_case "end of block"  SFUSERS.DAT pread  2  5     1  6    7    "Error Reading User File!"   "read failed at user #7: Input/output error"      1 2 6
+night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Reading User File!"   "read failed at user #2: Input/output error"      1
+night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" "write failed at user #6: No space left on device" 1 2
+night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           "close failed: Input/output error"                1 2 6
+night_case "clean"         none        open   1  5     0  6    0    "Security Lowered"           -                                                 1 2 6
 
 case="user file open"
 fresh night_fixture
@@ -116,13 +124,15 @@ cd "$work/d"
 cmp -s original.dat SFUSERS.DAT || fail "user file changed"
 grep -q 'Error Opening SFUSERS.DAT; Or Could Not Locate It.' screen.txt || fail "no open error shown"
 [ ! -s logs/KELVOR.LOG ] || fail "the log was written"
+want_stderr "kelvor: SFUSERS.DAT: Permission denied"
 
 # No change without its log line. A log that cannot be opened stops the
 # night before the user file is touched; a failed log write ends the walk
 # after the user whose lines it held, and nothing more reaches the log.
 log_failed_checks() {
-  local done=$1
-  shift
+  local done=$1 reason=$2
+  shift 2
+  want_stderr "kelvor: change log logs/KELVOR.LOG: $reason"
   [ "$rc" = 1 ] || fail "exit status $rc"
   want_users "$done"
   { cat old.log; [ "$#" = 0 ] || night_lines "$@"; } >want.log
@@ -132,20 +142,20 @@ log_failed_checks() {
 }
 log_case() {
   case=$1
-  local n=$2 done=$3
-  shift 3
+  local n=$2 done=$3 reason=$4
+  shift 4
   cd "$work"
   fresh night_fixture
   printf 'old lines\r\n' >"$work/d/logs/KELVOR.LOG"
   cp "$work/d/logs/KELVOR.LOG" "$work/d/old.log"
   kelvor_failing KELVOR.LOG write "$n" 28 20 10 30 </dev/null
   rc=$?
-  cd "$work/d" && log_failed_checks "$done" "$@"
+  cd "$work/d" && log_failed_checks "$done" "$reason" "$@"
 }
-#        case                   write n  done logged
-log_case "log header"           1        0
-log_case "log lines of user 2"  3        2    1
-log_case "log trailer"          5        6    1 2 6
+#        case                   write n  done stderr after the log's path                                    logged
+log_case "log header"           1        0    "write failed at the header: No space left on device"
+log_case "log lines of user 2"  3        2    "write failed after user #2 was lowered: No space left on device" 1
+log_case "log trailer"          5        6    "write failed at the trailer: No space left on device"            1 2 6
 
 # The same without the library: a file size limit below the log's size.
 case="log over the size limit"
@@ -154,9 +164,24 @@ fresh night_fixture
 cd "$work/d"
 head -c 4096 /dev/zero | tr '\0' x >logs/KELVOR.LOG
 cp logs/KELVOR.LOG old.log
-(trap '' XFSZ; ulimit -f 4; faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt </dev/null)
+(trap '' XFSZ; ulimit -f 4; faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null)
 rc=$?
-log_failed_checks 0
+log_failed_checks 0 "write failed at the header: File too large"
+
+# A log sent to a full device: its first write, the header's, fails, and
+# no user is changed.
+case="log on /dev/full"
+cd "$work"
+fresh night_fixture
+cd "$work/d"
+{ printf '\x01\x00\x01\x00\x01\x00%s' '\DEV\FULL'; head -c 41 /dev/zero; } >KELVOR.DAT
+faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
+rc=$?
+[ "$rc" = 1 ] || fail "exit status $rc"
+cmp -s original.dat SFUSERS.DAT || fail "user file changed"
+grep -q 'Error Writing Log File!' screen.txt || fail "no log error shown"
+grep -q 'Done Processing!' screen.txt || fail "no 'Done Processing!'"
+want_stderr "kelvor: change log /dev/full: write failed at the header: No space left on device"
 
 # The log's folder does not exist: nothing is changed or created, and the
 # path is shown as the settings hold it.
@@ -165,9 +190,10 @@ cd "$work"
 fresh night_fixture
 cd "$work/d"
 { printf '\x01\x00\x01\x00\x01\x00%s' 'NOSUCH\KELVOR.LOG'; head -c 33 /dev/zero; } >KELVOR.DAT
-faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt </dev/null
+faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
 rc=$?
 [ "$rc" = 1 ] || fail "exit status $rc"
+want_stderr "kelvor: change log NOSUCH/KELVOR.LOG: No such file or directory (set its path with kelvor CONFIG)"
 cmp -s original.dat SFUSERS.DAT || fail "user file changed"
 grep -q 'Error Opening NOSUCH\\KELVOR.LOG; Or Could Not Locate It.' screen.txt || fail "no open error shown"
 ! grep -q 'Done Processing' screen.txt || fail "the walk ran"
