@@ -18,7 +18,14 @@ void Changed(Console& c, int bells) {
 
 }  // namespace
 
+void PutInDeferredWritesNow(Console& c) {
+  DeferredWrites* writes = c.deferred;
+  c.deferred = nullptr;
+  writes->PutIn(c);
+}
+
 void WriteRaw(Console& c, const char* bytes, size_t n) {
+  PutInDeferred(c);
   const int bells = WriteBytes(&c.screen, bytes, n);
   if (bells > 0) Changed(c, bells);
 }
@@ -70,26 +77,38 @@ void WritePadded(Console& c, const char* text, int width) {
   }
 }
 
-void ClearScreen(Console& c) { ClearScreen(&c.screen); }
-void SetTextColor(Console& c, int color) { SetTextColor(&c.screen, color); }
+void ClearScreen(Console& c) {
+  PutInDeferred(c);
+  ClearScreen(&c.screen);
+}
+void SetTextColor(Console& c, int color) {
+  PutInDeferred(c);
+  SetTextColor(&c.screen, color);
+}
 void SetTextBackground(Console& c, int color) {
+  PutInDeferred(c);
   SetTextBackground(&c.screen, color);
 }
 void MoveCursor(Console& c, int column, int row) {
+  PutInDeferred(c);
   MoveCursor(&c.screen, column, row);
 }
 void PutScreenImage(Console& c, const ScreenImage& image) {
+  PutInDeferred(c);
   PutScreenImage(&c.screen, image);
 }
 void SetCursorVisible(Console& c, bool visible) {
+  PutInDeferred(c);
   SetCursorVisible(&c.screen, visible);
 }
 void SetCursorShape(Console& c, uint8_t start, uint8_t end) {
+  PutInDeferred(c);
   SetCursorShape(&c.screen, start, end);
 }
 void StdOutNewLine(Console& c) { WriteRaw(c, "\r\n", 2); }
 
 int ReadKey(Console& c) {
+  PutInDeferred(c);
   if (c.display != nullptr) c.display->Show(c.screen, true);
   if (c.keys == nullptr) return kNoKey;
   return c.keys->ReadKey();
@@ -100,10 +119,13 @@ bool KeyWaiting(Console& c) {
 }
 
 void Refresh(Console& c) {
-  if (c.display != nullptr) c.display->Show(c.screen, false);
+  if (c.display == nullptr || !c.display->FrameDue()) return;
+  PutInDeferred(c);
+  c.display->Show(c.screen, false);
 }
 
 void Finish(Console& c) {
+  PutInDeferred(c);
   if (c.display != nullptr) c.display->Finish(c.screen);
 }
 

@@ -16,20 +16,26 @@ namespace kelvor {
 // the program was asked to stop. The mode waiting for it gives up.
 constexpr int kNoKey = -1;
 
+struct Console;
+void Refresh(Console& c);
+
 class Display {
  public:
   virtual ~Display() = default;
   // The screen changed. A display may show it now or later; `now` asks for
   // it to be shown before returning (a key wait, the end of the program).
   virtual void Show(const Screen& screen, bool now) = 0;
-  // True when Show(screen, false) made now would draw a picture. Lets a
-  // caller that changes many cells between pictures put them in only when
-  // one is due. A display that cannot tell says true.
-  virtual bool FrameDue() const { return true; }
   // Sound the bell once, in order with the pictures shown.
   virtual void Bell() = 0;
   // The program ends with this screen.
   virtual void Finish(const Screen& screen) = 0;
+
+ private:
+  // True when Show(screen, false) made now would draw a picture. Only the
+  // console asks, so that it puts in the writes it holds back only for a
+  // picture somebody will see. A display that cannot tell says true.
+  virtual bool FrameDue() const { return true; }
+  friend void Refresh(Console& c);
 };
 
 class KeySource {
@@ -43,13 +49,46 @@ class KeySource {
   virtual bool KeyWaiting() = 0;
 };
 
+// Writes a mode makes so often that putting each in at once would cost
+// more than anybody sees of them: the walking modes' shows for every user.
+// The console holds them back and has them put in before anything else is
+// written, the colours or the cursor change, a key is waited for or a
+// picture is shown, so that all of those see the cells and the cursor the
+// writes made at once would have left, in the attribute they were made in.
+class DeferredWrites {
+ public:
+  // Puts the writes in through `c`, which holds none meanwhile, and forgets
+  // them.
+  virtual void PutIn(Console& c) = 0;
+
+ protected:
+  ~DeferredWrites() = default;
+};
+
 struct Console {
   Screen screen;
   Display* display = nullptr;
   KeySource* keys = nullptr;
   // Accepted and kept; both settings give the same picture.
   bool direct_screen_writes = false;
+  // Writes held back (see Defer); `screen` lacks them until they are put in.
+  DeferredWrites* deferred = nullptr;
 };
+
+// Puts in the writes held back, if any. Every function below does this
+// first; whoever reads c.screen directly calls it before.
+void PutInDeferredWritesNow(Console& c);
+inline void PutInDeferred(Console& c) {
+  if (c.deferred != nullptr) PutInDeferredWritesNow(c);
+}
+// From now on `writes` holds writes back from the console. Writes another
+// object held are put in first.
+inline void Defer(Console& c, DeferredWrites* writes) {
+  if (c.deferred != writes) {
+    PutInDeferred(c);
+    c.deferred = writes;
+  }
+}
 
 // Formatted text at the cursor through the byte rules.
 void WriteText(Console& c, const char* format, ...)
@@ -77,14 +116,9 @@ void StdOutNewLine(Console& c);
 int ReadKey(Console& c);
 bool KeyWaiting(Console& c);
 
-// Lets the display show the latest picture if it is due; the walking modes
-// call it once per record.
+// Lets the display show the latest picture if one is due, the writes held
+// back put in first; the walking modes call it once per record.
 void Refresh(Console& c);
-// True when Refresh now would show a picture; false without a display.
-// Inline: the walking modes ask once per record.
-inline bool FrameDue(const Console& c) {
-  return c.display != nullptr && c.display->FrameDue();
-}
 // Shows the final picture; called once at the end of the program.
 void Finish(Console& c);
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
+#include "console/pc_colors.h"
 #include "console/testing/fake_console.h"
 
 namespace kelvor {
@@ -82,6 +85,85 @@ TEST(ScreenTest, DrawingInColumn80WrapsAtOnceAndTheLastRowScrolls) {
   EXPECT_TRUE(RunHasAttr(c.screen, 25, 1, 80, 0x47));
   EXPECT_EQ(c.screen.column, 1);
   EXPECT_EQ(c.screen.row, 25);
+}
+
+TEST(ScreenTest, AdvanceCursorGoesWhereDrawnBytesLeaveIt) {
+  struct Case {
+    int column, row, cells;
+  } cases[] = {{1, 1, 0},  {28, 12, 40}, {28, 12, 53}, {28, 12, 127},
+               {80, 3, 1}, {1, 24, 80},  {79, 23, 82}};
+  for (const Case& k : cases) {
+    Screen drawn, advanced;
+    MoveCursor(&drawn, k.column, k.row);
+    MoveCursor(&advanced, k.column, k.row);
+    const std::string bytes(static_cast<size_t>(k.cells), 'x');
+    WriteBytes(&drawn, bytes.data(), bytes.size());
+    AdvanceCursor(&advanced, k.cells);
+    EXPECT_EQ(advanced.column, drawn.column) << k.column << "," << k.row;
+    EXPECT_EQ(advanced.row, drawn.row) << k.column << "," << k.row;
+  }
+}
+
+// Held-back writes that draw a 'D' in the attribute of the moment they are
+// put in, at the cursor, as a write made at once would have.
+class HeldWrites : public DeferredWrites {
+ public:
+  void PutIn(Console& c) override {
+    ++put_ins;
+    c.screen.At(70, 20) = Cell{'D', c.screen.Attribute()};
+  }
+  int put_ins = 0;
+};
+
+TEST(ConsoleTest, HeldWritesGoInBeforeAnythingElseSeesTheScreen) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> step;
+  } cases[] = {
+      {"write", [](Console& c) { WriteText(c, "x"); }},
+      {"clear", [](Console& c) { ClearScreen(c); }},
+      {"colour", [](Console& c) { SetTextColor(c, kYellow); }},
+      {"background", [](Console& c) { SetTextBackground(c, kBlue); }},
+      {"move", [](Console& c) { MoveCursor(c, 3, 3); }},
+      {"image", [](Console& c) { PutScreenImage(c, ScreenImage{}); }},
+      {"cursor", [](Console& c) { SetCursorVisible(c, false); }},
+      {"shape", [](Console& c) { SetCursorShape(c, 0, 7); }},
+      {"key wait", [](Console& c) { ReadKey(c); }},
+      {"picture", [](Console& c) { Refresh(c); }},
+      {"end", [](Console& c) { Finish(c); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeConsole f;
+    HeldWrites held;
+    Defer(f.console, &held);
+    EXPECT_EQ(held.put_ins, 0);
+    k.step(f.console);
+    EXPECT_EQ(held.put_ins, 1);
+    EXPECT_EQ(f.console.deferred, nullptr);
+  }
+  // The writes go in in the colours they were made in.
+  FakeConsole f;
+  HeldWrites held;
+  Defer(f.console, &held);
+  SetTextColor(f.console, kYellow);
+  EXPECT_EQ(f.console.screen.At(70, 20), (Cell{'D', 0x07}));
+}
+
+TEST(ConsoleTest, HeldWritesWaitWhileNoPictureIsDue) {
+  FakeConsole f;
+  f.display.frames_due = false;
+  HeldWrites held, other;
+  Defer(f.console, &held);
+  Refresh(f.console);
+  KeyWaiting(f.console);
+  EXPECT_EQ(held.put_ins, 0);
+  // Writes held by another go in before it holds its own.
+  Defer(f.console, &other);
+  EXPECT_EQ(held.put_ins, 1);
+  EXPECT_EQ(other.put_ins, 0);
+  PutInDeferred(f.console);
+  EXPECT_EQ(other.put_ins, 1);
 }
 
 TEST(ConsoleTest, FormatsAndTheirFastFormsLeaveTheSameCells) {

@@ -62,6 +62,12 @@ void SetCursorShape(Screen* s, uint8_t start, uint8_t end) {
   s->cursor_end = end;
 }
 
+void AdvanceCursor(Screen* s, int cells) {
+  const int end = (s->row - 1) * kColumns + (s->column - 1) + cells;
+  s->column = end % kColumns + 1;
+  s->row = end / kColumns + 1;
+}
+
 int WriteBytes(Screen* s, const char* bytes, size_t n) {
   int bells = 0;
   const uint8_t attr = s->Attribute();

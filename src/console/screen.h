@@ -57,6 +57,11 @@ void PutScreenImage(Screen* s, const ScreenImage& image);
 void SetCursorVisible(Screen* s, bool visible);
 void SetCursorShape(Screen* s, uint8_t start, uint8_t end);
 
+// Moves the cursor as drawing `cells` cells from it does: along the row,
+// and on from column 1 of the next row after column 80. The cells must end
+// above the bottom-right corner, where drawing would scroll the screen.
+void AdvanceCursor(Screen* s, int cells);
+
 // Writes bytes at the cursor with the console's rules: 10 moves down a row
 // keeping the column, 13 goes to column 1, 8 moves left (never past column
 // 1) writing nothing, 7 is the bell; any other byte is drawn and the cursor

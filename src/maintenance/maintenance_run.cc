@@ -53,7 +53,7 @@ struct Night {
   long changed = 0;
   char name[kMaxNameLength + 1] = {};
   IoStatus failure;  // why the fresh read or the write of a record failed
-  RecordShows shows;
+  RecordShows shows{c};
 
   bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
 
@@ -62,16 +62,12 @@ struct Night {
   RecordStep Record(int64_t index, const UserRecord& record) {
     const long user_number = static_cast<long>(index) + 1;
     const int16_t level = SecurityLevel(record);
-    shows.User(c, user_number, record, level != from_level);
+    shows.User(user_number, record, level != from_level);
     RecordStep step = RecordStep::kNext;
     if (level == from_level && Lapsed(record)) {
       step = Lower(index);
     }
-    // The shows only noted their cells; they go in when a picture is due.
-    if (FrameDue(c)) {
-      shows.Flush(c);
-      Refresh(c);
-    }
+    Refresh(c);
     return step;
   }
 
@@ -107,7 +103,7 @@ struct Night {
     const bool logged =
         log.Lowered(static_cast<long>(index) + 1, name, to_level, from_level,
                     settings.replace_stamp != 0, start.today_text);
-    shows.Lowered(c);
+    shows.Lowered();
     ++changed;
     return logged ? RecordStep::kNext : RecordStep::kEnd;
   }
@@ -162,7 +158,6 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
     walk = {WalkEnd::kReadFailed, 1, sized};
   }
   const long at_user = static_cast<long>(walk.stopped_at_user);
-  night.shows.Flush(c);
   if (walk.end == WalkEnd::kReadFailed) {
     ShowStatusText(c, "Error Reading User File!");
     ReportUserFileFailed(env, walk.status.ok() ? night.failure : walk.status,

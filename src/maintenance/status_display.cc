@@ -141,30 +141,6 @@ void ShowUserCount(Console& c, long users) {
   WriteText(c, "%ld", users);
 }
 
-void ShowUserNumber(Console& c, long user_number) {
-  MoveCursor(c, kNumberColumn, kNumberRow);
-  WriteDecimal(c, user_number);
-}
-
-void ShowUserLevel(Console& c, int16_t level) {
-  MoveCursor(c, kLevelColumn, kLevelRow);
-  WriteDecimal(c, level);
-}
-
-void ShowUserName(Console& c, const char* name) {
-  MoveCursor(c, kNameColumn, kNameRow);
-  WritePadded(c, name, kPaddedWidth);
-}
-
-void ShowStatusLowered(Console& c) { ShowStatusText(c, kLowered); }
-
-void ShowStatusSkipping(Console& c, int16_t level) {
-  MoveCursor(c, kStatusColumn, kStatusRow);
-  for (int i = 0; i < kSkipBlanks; ++i) WriteChar(c, ' ');
-  MoveCursor(c, kStatusColumn, kStatusRow);
-  WriteText(c, "Skipping Security Level %d", level);
-}
-
 void ShowStatusText(Console& c, const char* text) {
   MoveCursor(c, kStatusColumn, kStatusRow);
   WritePadded(c, text, kPaddedWidth);
@@ -189,15 +165,6 @@ void ShowFinish(Console& c) {
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
 }
 
-uint64_t RecordShows::Begin(Console& c) {
-  const uint8_t attr = c.screen.Attribute();
-  if (attr != attr_) {
-    Flush(c);
-    attr_ = attr;
-  }
-  return ++order_;
-}
-
 void RecordShows::NumberLength(long user_number) {
   number_length_ = DecimalLength(user_number);
   if (user_number < 0) {
@@ -212,11 +179,16 @@ void RecordShows::NumberLength(long user_number) {
   number_high_ = low > LONG_MAX / 10 ? LONG_MAX : low * 10 - 1;
 }
 
-void RecordShows::User(Console& c, long user_number, const UserRecord& record,
+RecordShows::~RecordShows() {
+  if (c_.deferred == this) PutInDeferredWritesNow(c_);
+}
+
+void RecordShows::User(long user_number, const UserRecord& record,
                        bool skipping) {
+  Defer(c_, this);
   // Nothing else is written between these shows: they share one order,
   // and only where the last leaves the cursor counts.
-  const uint64_t order = Begin(c);
+  const uint64_t order = ++order_;
   if (user_number < number_low_ || user_number > number_high_) {
     NumberLength(user_number);
   }
@@ -239,29 +211,30 @@ void RecordShows::User(Console& c, long user_number, const UserRecord& record,
     NameBytes& slot = name_.Note(kPaddedWidth, order);
     std::memcpy(slot.bytes, name, 16 * kChunks);
     slot.length = static_cast<uint8_t>(declared);
-    c.screen.column = kNameColumn + kPaddedWidth;
-    c.screen.row = kNameRow;
+    newest_ = Newest::kName;
+    newest_cells_ = kPaddedWidth;
   } else {
-    OtherName(c, record, order);
+    OtherName(record, order);
   }
 
   if (skipping) {
     status_.Note(kSkipBlanks, order) = level;
-    c.screen.column =
-        kStatusColumn + static_cast<int>(kSkippingLength) + level_length;
-    c.screen.row = kStatusRow;
+    newest_ = Newest::kStatus;
+    newest_cells_ = static_cast<int>(kSkippingLength) + level_length;
   }
 }
 
-void RecordShows::OtherName(Console& c, const UserRecord& record,
-                            uint64_t order) {
+void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
   const NameScan scan = ScanName(record);
   const size_t n = scan.length;
   if (!scan.drawn_as_is) {
-    Flush(c);
     char text[kMaxNameLength + 1];
     NameText(record, text);
-    ShowUserName(c, text);
+    MoveCursor(c_, kNameColumn, kNameRow);
+    WritePadded(c_, text, kPaddedWidth);
+    // The console put in what was held back; what follows is held again.
+    Defer(c_, this);
+    newest_ = Newest::kNone;
     return;
   }
   const size_t cells = n < kNameWidth ? kNameWidth : n;
@@ -269,41 +242,42 @@ void RecordShows::OtherName(Console& c, const UserRecord& record,
   // The bytes past the name are copied too but not shown.
   std::memcpy(slot.bytes, &record.bytes[kNameOffset], sizeof slot.bytes);
   slot.length = static_cast<uint8_t>(n);
-  // The cells lie row after row, so a name past column 80 goes on at
-  // column 1 of the next row, as the byte rules wrap it; the longest ends
-  // well before the screen would scroll.
-  const size_t end = static_cast<size_t>(kNameRow - 1) * kColumns +
-                     static_cast<size_t>(kNameColumn - 1) + cells;
-  c.screen.column = static_cast<int>(end % kColumns) + 1;
-  c.screen.row = static_cast<int>(end / kColumns) + 1;
+  // A name past column 80 goes on at column 1 of the next row, as the byte
+  // rules wrap it; the longest ends well before the screen would scroll.
+  static_assert((kNameRow - 1) * kColumns + kNameColumn - 1 + kMaxNameLength <
+                kCells);
+  newest_ = Newest::kName;
+  newest_cells_ = static_cast<int>(cells);
 }
 
-void RecordShows::Lowered(Console& c) {
+void RecordShows::Lowered() {
   static_assert(decltype(status_)::kShortestWrite == kPaddedWidth);
   static_assert(decltype(status_)::kLongestWrite == kSkipBlanks);
   static_assert(decltype(name_)::kShortestWrite == kPaddedWidth);
-  status_.Note(kPaddedWidth, Begin(c));
-  c.screen.column = kStatusColumn + kPaddedWidth;
-  c.screen.row = kStatusRow;
+  Defer(c_, this);
+  status_.Note(kPaddedWidth, ++order_);
+  newest_ = Newest::kStatus;
+  newest_cells_ = kPaddedWidth;
 }
 
-void RecordShows::Flush(Console& c) {
+void RecordShows::PutIn(Console& c) {
   Screen& s = c.screen;
-  number_.PutInto(&s.At(kNumberColumn, kNumberRow), attr_,
+  const uint8_t attr = s.Attribute();
+  number_.PutInto(&s.At(kNumberColumn, kNumberRow), attr,
                   [](long value, int length, uint8_t* out) {
                     PutDecimal(value, length, out);
                   });
-  level_.PutInto(&s.At(kLevelColumn, kLevelRow), attr_,
+  level_.PutInto(&s.At(kLevelColumn, kLevelRow), attr,
                  [](int16_t value, int length, uint8_t* out) {
                    PutDecimal(value, length, out);
                  });
-  name_.PutInto(&s.At(kNameColumn, kNameRow), attr_,
+  name_.PutInto(&s.At(kNameColumn, kNameRow), attr,
                 [](const NameBytes& name, int length, uint8_t* out) {
                   for (int i = 0; i < length; ++i) {
                     out[i] = i < name.length ? name.bytes[i] : ' ';
                   }
                 });
-  status_.PutInto(&s.At(kStatusColumn, kStatusRow), attr_,
+  status_.PutInto(&s.At(kStatusColumn, kStatusRow), attr,
                   [](int16_t level, int length, uint8_t* out) {
                     std::memset(out, ' ', static_cast<size_t>(length));
                     if (length == kPaddedWidth) {
@@ -314,6 +288,18 @@ void RecordShows::Flush(Console& c) {
                                  out + kSkippingLength);
                     }
                   });
+  switch (newest_) {
+    case Newest::kNone:
+      return;
+    case Newest::kName:
+      MoveCursor(&s, kNameColumn, kNameRow);
+      break;
+    case Newest::kStatus:
+      MoveCursor(&s, kStatusColumn, kStatusRow);
+      break;
+  }
+  AdvanceCursor(&s, newest_cells_);
+  newest_ = Newest::kNone;
 }
 
 }  // namespace kelvor

@@ -77,16 +77,17 @@ UserRecord RandomUser(std::mt19937& rng) {
   return r;
 }
 
-// The shows only note their cells until Flush; after each Flush the cells
-// must be those the printf forms leave, and the cursor must be theirs all
-// along. Between the users the bar draws blocks and now and then the
-// colours change, as anything else written on the screen would.
+// The shows only note their cells until the console puts them in; after
+// that the cells and the cursor must be those the printf forms leave.
+// Between the users the bar draws blocks and now and then the colours
+// change, as anything else written on the screen would, and the console
+// puts the notes in before each.
 TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
   std::mt19937 rng(7);
   FakeConsole fast, slow;
   Paint(fast.console);
   Paint(slow.console);
-  RecordShows shows;
+  RecordShows shows(fast.console);
   ProgressBar fast_bar, slow_bar;
   ProgressStart(&fast_bar, 20000, 15, 18);
   ProgressStart(&slow_bar, 20000, 15, 18);
@@ -123,16 +124,13 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
     }
     ReferenceShows(slow.console, number, r);
     ReferenceStatus(slow.console, status, level);
-    shows.User(fast.console, number, r, status == Status::kSkipping);
+    shows.User(number, r, status == Status::kSkipping);
     if (status == Status::kLowered) {
-      if (rng() % 10 == 0) shows.Flush(fast.console);
-      shows.Lowered(fast.console);
+      if (rng() % 10 == 0) PutInDeferred(fast.console);
+      shows.Lowered();
     }
-    ASSERT_EQ(fast.console.screen.column, slow.console.screen.column)
-        << "after user " << user;
-    ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
     if (rng() % 6 == 0 || user % 200 == 0) {
-      shows.Flush(fast.console);
+      PutInDeferred(fast.console);
       ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
           << "after user " << user;
       ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
@@ -147,8 +145,10 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
       ProgressStart(&slow_bar, 20000, 15, 18);
     }
   }
-  shows.Flush(fast.console);
+  PutInDeferred(fast.console);
   EXPECT_TRUE(fast.console.screen.cells == slow.console.screen.cells);
+  EXPECT_EQ(fast.console.screen.column, slow.console.screen.column);
+  EXPECT_EQ(fast.console.screen.row, slow.console.screen.row);
   EXPECT_EQ(fast.display.bells, slow.display.bells);
   EXPECT_GT(slow.display.bells, 0);
 }
@@ -158,14 +158,14 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   Console& c = fc.console;
   Paint(c);
   ShowStatusText(c, "Error Writing User Record! And More Text Here");
-  RecordShows shows;
+  RecordShows shows(c);
   // A level of 20 after one of 100 leaves 200; the name is padded to 40
   // and a longer one runs over the frame; the skipping status clears 42
   // cells.
   const std::string long_name(45, 'N');
-  shows.User(c, 1, MakeUser(long_name, 100, 0), true);
-  shows.User(c, 2, MakeUser("AL", 20, 0), true);
-  shows.Flush(c);
+  shows.User(1, MakeUser(long_name, 100, 0), true);
+  shows.User(2, MakeUser("AL", 20, 0), true);
+  PutInDeferred(c);
   EXPECT_EQ(RowText(c.screen, 11, 33, 3), "200");
   EXPECT_EQ(RowText(c.screen, 12, 28, 45),
             "AL" + std::string(38, ' ') + "NNNNN");
@@ -174,8 +174,8 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Skipping Security Level 20" + std::string(16, ' ') + "ere");
   // "Security Lowered" pads to 40 only.
-  shows.Lowered(c);
-  shows.Flush(c);
+  shows.Lowered();
+  PutInDeferred(c);
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Security Lowered" + std::string(24, ' ') + "  ere");
 }
