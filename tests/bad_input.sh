@@ -13,9 +13,9 @@
 set -uo pipefail
 export LC_ALL=C
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/lib/harness.sh"
 scratch=$(mktemp -d)
-sock=kelvor-$$-bad-input
-tmx() { tmux -L "$sock" -f /dev/null "$@"; }
+socket=kelvor-$$-bad-input
 cleanup() {
   command -v tmux >/dev/null && tmx kill-server 2>/dev/null
   rm -rf "$scratch"
@@ -23,7 +23,6 @@ cleanup() {
 trap cleanup EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:exitcode=99
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:halt_on_error=1:exitcode=99
-source "$(dirname "$0")/lib/harness.sh"
 runs=0
 
 
@@ -384,7 +383,7 @@ if command -v python3 >/dev/null; then
   grep -qF "$(printf '\xe2\x86\x90]0;PWNED')" "$dir/raw" ||
     fail "names on a pty: the first name is not shown as glyphs"
 else
-  echo "bad_input: pty pass skipped (python3 is missing)"
+  skip_part "the pty pass: python3 is missing"
 fi
 
 # And in a tmux pane: the title a name tries to set stays unset, and the
@@ -393,39 +392,29 @@ if command -v tmux >/dev/null; then
   dir=$(fresh names-tmux)
   cp "$scratch/logging" "$dir/KELVOR.DAT"
   evil_users >"$dir/SFUSERS.DAT"
-  tmx new-session -d -s kelvor -x 80 -y 25 -c "$dir" \
+  tmx new-session -d -s k -x 80 -y 25 -c "$dir" \
     "LC_ALL=C.UTF-8 timeout --foreground 20 '$kelvor' 20 10 30 2>'$dir/stderr'; echo \$? >'$dir/rc'; sleep 60"
-  for _ in $(seq 300); do
-    [ -s "$dir/rc" ] && break
-    sleep 0.1
-  done
+  wait_file "$dir/rc"
   rc=$(cat "$dir/rc" 2>/dev/null || echo 124)
   runs=$((runs + 1))
   # The program has ended; tmux may not have read its last bytes yet.
-  for _ in $(seq 100); do
-    tmx capture-pane -p -t kelvor | grep -q 'Done Processing!' && break
-    sleep 0.05
-  done
-  tmx capture-pane -p -t kelvor >"$dir/pane"
+  wait_for 'Done Processing!' >/dev/null
+  tmx capture-pane -p -t k >"$dir/pane"
   : >"$dir/screen"
   check_run "$dir" "20 10 30 in tmux"
   grep -q 'Done Processing!' "$dir/pane" || fail "names in tmux: the run did not finish"
   grep -qF "$(printf '\xe2\x86\x90]0;PWNED')" "$dir/pane" ||
     fail "names in tmux: the last name is not shown as glyphs"
-  title=$(tmx display-message -p -t kelvor '#{pane_title}')
+  title=$(tmx display-message -p -t k '#{pane_title}')
   case $title in
     *PWNED*) fail "names in tmux: a name set the pane title" ;;
   esac
-  [ "$(tmx display-message -p -t kelvor '#{alternate_on}')" = 1 ] &&
+  [ "$(tmx display-message -p -t k '#{alternate_on}')" = 1 ] &&
     fail "names in tmux: a name switched to the alternate screen"
   tmx kill-server 2>/dev/null
 else
-  echo "bad_input: tmux pass skipped (tmux is missing)"
+  skip_part "the tmux pass: tmux is missing"
 fi
 
 echo "bad_input: $runs runs"
-if [ "$failures" -ne 0 ]; then
-  echo "bad_input: $failures failure(s)"
-  exit 1
-fi
-echo "bad_input: ok"
+finish bad_input

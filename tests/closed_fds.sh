@@ -52,5 +52,4 @@ for redir in '<&- >/dev/null' '>&-' '2>&- >/dev/null' '<&- >&- 2>&-'; do
     fail "run $redir: the log does not hold the three users"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "closed_fds: ok"
+finish closed_fds

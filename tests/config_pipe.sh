@@ -132,8 +132,4 @@ expect_rc 1
 [ "$(last_line)" = "Error Saving KELVOR.DAT!" ] || fail "$name: last line '$(last_line)'"
 [ -d "$dir/KELVOR.DAT" ] || fail "$name: KELVOR.DAT replaced"
 
-if [ "$failures" -ne 0 ]; then
-  echo "config_pipe: $failures failure(s)"
-  exit 1
-fi
-echo "config_pipe: ok"
+finish config_pipe

@@ -8,25 +8,13 @@
 set -uo pipefail
 kelvor=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-cc=${CC:-cc}
-if ! command -v faketime >/dev/null || ! command -v "$cc" >/dev/null; then
-  echo "skipped: faketime or a C compiler is missing"
-  exit 0
-fi
+source "$here/lib/harness.sh"
+require_fake_time
 export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! "$cc" -shared -fPIC -O2 -o "$work/fail_io.so" "$here/lib/fail_io.c" -ldl; then
-  echo "skipped: the preload library does not build here"
-  exit 0
-fi
+build_fail_io "$work"
 source "$here/lib/records.sh"
-
-failures=0
-fail() {
-  echo "FAIL: $case: $*"
-  failures=$((failures + 1))
-}
 
 # fresh FIXTURE: a clean folder with that fixture's files.
 fresh() {
@@ -37,12 +25,14 @@ fresh() {
 
 # kelvor_failing NAME OP N ERRNO ARGS...: one run in the folder on
 # 31 March 1993 with the N-th OP call on NAME failed; stdin is the caller's.
+# An ERRNO of SIGTERM raises that signal at the call instead, which then
+# goes on as usual.
 kelvor_failing() {
-  local name=$1 op=$2 n=$3 err=$4
+  local name=$1 op=$2 n=$3 err=$4 sig=
   shift 4
+  if [ "$err" = SIGTERM ]; then err= sig=15; fi
   (cd "$work/d" && FAIL_IO_NAME=$name FAIL_IO_OP=$op FAIL_IO_N=$n FAIL_IO_ERRNO=$err \
-    faketime '1993-03-31 22:15:42' sh -c \
-    'LD_PRELOAD="$0${LD_PRELOAD:+ $LD_PRELOAD}" exec "$@"' "$work/fail_io.so" "$kelvor" "$@" \
+    FAIL_IO_SIGNAL=$sig LD_PRELOAD=$fail_io fake_time '1993-03-31 22:15:42' "$kelvor" "$@" \
     >"$work/d/screen.txt" 2>"$work/d/stderr.txt")
 }
 
@@ -89,7 +79,7 @@ status_line() { sed -n 17p screen.txt | sed 's/^ *▌ Status //; s/ *▐$//'; }
 # that looks for more fails, the six users the first one got are handled,
 # and user 7, the first it was to deliver, is named.
 night_case() {
-  case=$1
+  fail_context=$1
   local name=$2 op=$3 n=$4 err=$5 rc_want=$6 done=$7 stopped=$8 status=$9 reason=${10}
   shift 10
   fresh night_fixture
@@ -103,7 +93,11 @@ night_case() {
     cmp -s want.log logs/KELVOR.LOG || { fail "change log differs:"; diff <(cat -A want.log) <(cat -A logs/KELVOR.LOG); }
   fi
   [ "$status" = - ] || [ "$(status_line)" = "$status" ] || fail "status line '$(status_line)', expected '$status'"
-  if [ "$reason" = - ]; then want_stderr ""; else want_stderr "kelvor: SFUSERS.DAT: $reason"; fi
+  case $reason in
+    -) want_stderr "" ;;
+    '*') ;;  # not the user file's: checked by the caller
+    *) want_stderr "kelvor: SFUSERS.DAT: $reason" ;;
+  esac
   cd "$work" || return
 }
 
@@ -114,8 +108,11 @@ night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Readi
 night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" "write failed at user #6: No space left on device" 1 2
 night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           "close failed: Input/output error"                1 2 6
 night_case "clean"         none        open   1  5     0  6    0    "Security Lowered"           -                                                 1 2 6
+# A stop signal after the walk's last check still makes the night a failed
+# one for cron, though nothing is left undone: the night reads as finished.
+night_case "stop at close" SFUSERS.DAT close  1  SIGTERM 1 6  0    "Security Lowered"           '*'                                               1 2 6
 
-case="user file open"
+fail_context="user file open"
 fresh night_fixture
 kelvor_failing SFUSERS.DAT open 1 13 20 10 30 </dev/null
 rc=$?
@@ -141,7 +138,7 @@ log_failed_checks() {
   grep -q 'Done Processing!' screen.txt || fail "no 'Done Processing!'"
 }
 log_case() {
-  case=$1
+  fail_context=$1
   local n=$2 done=$3 reason=$4
   shift 4
   cd "$work"
@@ -158,24 +155,24 @@ log_case "log lines of user 2"  3        2    "write failed after user #2 was lo
 log_case "log trailer"          5        6    "write failed at the trailer: No space left on device"            1 2 6
 
 # The same without the library: a file size limit below the log's size.
-case="log over the size limit"
+fail_context="log over the size limit"
 cd "$work"
 fresh night_fixture
 cd "$work/d"
 head -c 4096 /dev/zero | tr '\0' x >logs/KELVOR.LOG
 cp logs/KELVOR.LOG old.log
-(trap '' XFSZ; ulimit -f 4; faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null)
+(trap '' XFSZ; ulimit -f 4; fake_time '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null)
 rc=$?
 log_failed_checks 0 "write failed at the header: File too large"
 
 # A log sent to a full device: its first write, the header's, fails, and
 # no user is changed.
-case="log on /dev/full"
+fail_context="log on /dev/full"
 cd "$work"
 fresh night_fixture
 cd "$work/d"
 { printf '\x01\x00\x01\x00\x01\x00%s' '\DEV\FULL'; head -c 41 /dev/zero; } >KELVOR.DAT
-faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
+fake_time '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
 rc=$?
 [ "$rc" = 1 ] || fail "exit status $rc"
 cmp -s original.dat SFUSERS.DAT || fail "user file changed"
@@ -185,12 +182,12 @@ want_stderr "kelvor: change log /dev/full: write failed at the header: No space 
 
 # The log's folder does not exist: nothing is changed or created, and the
 # path is shown as the settings hold it.
-case="log folder missing"
+fail_context="log folder missing"
 cd "$work"
 fresh night_fixture
 cd "$work/d"
 { printf '\x01\x00\x01\x00\x01\x00%s' 'NOSUCH\KELVOR.LOG'; head -c 33 /dev/zero; } >KELVOR.DAT
-faketime '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
+fake_time '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
 rc=$?
 [ "$rc" = 1 ] || fail "exit status $rc"
 want_stderr "kelvor: change log NOSUCH/KELVOR.LOG: No such file or directory (set its path with kelvor CONFIG)"
@@ -200,7 +197,7 @@ grep -q 'Error Opening NOSUCH\\KELVOR.LOG; Or Could Not Locate It.' screen.txt |
 [ ! -e NOSUCH ] && [ ! -e nosuch ] || fail "the folder was made"
 
 # The menu's save fails on a full disk: the settings stay as they were.
-case="menu save"
+fail_context="menu save"
 cd "$work"
 fresh night_fixture
 cp "$work/d/KELVOR.DAT" "$work/d/before.dat"
@@ -211,9 +208,21 @@ cd "$work/d"
 cmp -s before.dat KELVOR.DAT || fail "KELVOR.DAT changed"
 grep -qx 'Error Saving KELVOR.DAT!' screen.txt || fail "no save error shown"
 
+# A stop signal during the save: the record in hand is written whole, and
+# the exit status still tells of the signal.
+fail_context="stop during the save"
+cd "$work"
+fresh night_fixture
+printf '1S' | kelvor_failing KELVOR.DAT pwrite 1 SIGTERM CONFIG
+rc=$?
+cd "$work/d"
+[ "$rc" = 1 ] || fail "exit status $rc, expected 1"
+{ printf '\x01\x00\x00\x00\x01\x00%s' 'LOGS\KELVOR.LOG'; head -c 35 /dev/zero; } >saved.dat
+cmp -s saved.dat KELVOR.DAT || fail "KELVOR.DAT is not the record saved"
+
 # The utility's second write (user 3) fails: user 1 stays restamped, the
 # rest untouched, and the closing line counts one.
-case="utility write"
+fail_context="utility write"
 cd "$work"
 fresh utility_fixture
 printf 'Y20\r' | kelvor_failing SFUSERS.DAT pwrite 2 5 UTILITY
@@ -223,5 +232,4 @@ cd "$work/d"
 want_users 2
 grep -q '^Changed 1 Users Subscription Dates!' screen.txt || fail "the closing line does not count 1"
 
-[ "$failures" = 0 ] || exit 1
-echo "faults_preload: ok"
+finish faults_preload

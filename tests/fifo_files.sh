@@ -6,9 +6,9 @@
 set -uo pipefail
 export LC_ALL=C
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/lib/harness.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
 
 # A record with logging on and the log at KELVOR.LOG.
 settings() {
@@ -26,15 +26,10 @@ for fifo in KELVOR.DAT SFUSERS.DAT KELVOR.LOG; do
   rc=$?
   case $rc in
     0 | 1) ;;
-    124) echo "FAIL: $fifo as a named pipe: still running after 10 seconds, ended by SIGTERM"
-      failures=$((failures + 1)) ;;
-    137) echo "FAIL: $fifo as a named pipe: still running after 10 seconds, and SIGTERM did not end it"
-      failures=$((failures + 1)) ;;
-    *) echo "FAIL: $fifo as a named pipe: exit status $rc"
-      failures=$((failures + 1)) ;;
+    124) fail "$fifo as a named pipe: still running after 10 seconds, ended by SIGTERM" ;;
+    137) fail "$fifo as a named pipe: still running after 10 seconds, and SIGTERM did not end it" ;;
+    *) fail "$fifo as a named pipe: exit status $rc" ;;
   esac
-  [ -p "$dir/$fifo" ] || { echo "FAIL: $fifo: the named pipe was replaced"; failures=$((failures + 1)); }
+  [ -p "$dir/$fifo" ] || fail "$fifo: the named pipe was replaced"
 done
-
-[ "$failures" -eq 0 ] || exit 1
-echo "fifo_files: ok"
+finish fifo_files

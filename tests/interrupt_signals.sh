@@ -11,25 +11,22 @@ set -uo pipefail
 kelvor=$(realpath "$1")
 build=$(realpath "${2:-$(dirname "$1")}")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/harness.sh"
 gen=$build/gen_users
-cc=${CC:-cc}
-for tool in "$gen" "$(command -v "$cc")"; do
-  if [ ! -x "$tool" ]; then
-    echo "skipped: $tool is missing"
-    exit 0
-  fi
-done
+[ -x "$gen" ] || skip "gen_users is missing"
 export LC_ALL=C
 work=$(mktemp -d)
 cleanup() {
   [ -n "${holder:-}" ] && kill "$holder" 2>/dev/null
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-"$cc" -O2 -o states "$here/lib/record_states.c" || { echo "skipped: no C compiler"; exit 0; }
-
-source "$here/lib/harness.sh"
+build_fail_io "$work"
+"${CC:-cc}" -O2 -o states "$here/lib/record_states.c" || skip "record_states does not build"
+gate=$work/gate
+mkfifo "$gate"
 
 # A million users, a tenth of them at level 20 and due for "20 10 0", and a
 # trailing piece. Stamps are cleared, not restamped, so that runs made at
@@ -39,14 +36,11 @@ printf 'TAIL' >>original.dat
 { printf '\x00\x00\x01\x00\x01\x00%s' 'KELVOR.LOG'; head -c 40 /dev/zero; } >KELVOR.DAT
 
 cp original.dat SFUSERS.DAT
-start=$(now_ns)
 "$kelvor" 20 10 0 >complete.screen
 rc=$?
-run_ns=$(($(now_ns) - start))
 [ "$rc" = 0 ] || { echo "FAIL: the complete run ended with $rc"; exit 1; }
 mv SFUSERS.DAT complete.dat
 mv KELVOR.LOG complete.log
-echo "complete run: $((run_ns / 1000000)) ms"
 
 # logged_users LOG: the user numbers of the log's lowered lines.
 logged_users() { grep -a -o $'\xfe #[0-9]*' "$1" | sed 's/.*#//'; }
@@ -54,108 +48,100 @@ trailer_count() {
   grep -a -o -- '--- [0-9]* User(s) Changed' "$1" | tail -n 1 | cut -d' ' -f2
 }
 
-# Waits (up to 10 s) until PID catches SIGTERM: a signal sent before the
-# program has set up its handlers would end it the default way, which tests
-# the shell's timing, not the program.
-wait_handlers() {
-  local pid=$1 mask
-  for _ in $(seq 2000); do
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 0
-    [ -z "$mask" ] && return 0
-    (( (16#$mask >> 14) & 1 )) && return 0
-    sleep 0.005
-  done
+# held_run USER KEYS ARGS...: kelvor ARGS in the background ($pid), keys
+# from the file KEYS, held by the preload helper at the block read that
+# reaches that user.
+held_run() {
+  local user=$1 keys=$2
+  shift 2
+  rm -f "$gate".[0-9]*
+  env FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pread FAIL_IO_AT=$(((user - 1) * 315)) \
+    FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io${LD_PRELOAD:+ $LD_PRELOAD}" "$kelvor" "$@" <"$keys" &
+  pid=$!
 }
 
-# One run stopped by SIG after a random share of the complete run's time.
-# Retried with a shorter delay when the run was over before the signal.
+# stop_run SIG USER: one run held mid-walk at USER's block, sent SIG there
+# and let go. The walk must stop at the next user boundary, at or before
+# USER, since that block is the first read after the signal.
 stop_run() {
-  local sig=$1 try delay stopped_at
-  for try in 1 2 3 4; do
-    cp original.dat SFUSERS.DAT
-    rm -f KELVOR.LOG
-    delay=$(((run_ns / 10 + RANDOM % (run_ns / 2 / 1000000 + 1) * 1000000) / try))
-    "$kelvor" 20 10 0 >stopped.screen &
-    local pid=$!
-    wait_handlers "$pid"
-    sleep "$(secs "$delay")"
-    kill -"$sig" "$pid"
-    wait "$pid"
-    local rc=$?
-    stopped_at=$(grep -a -o -- '--- Error: Run Stopped At User #[0-9]*' KELVOR.LOG |
-      sed 's/.*#//')
-    if [ -z "$stopped_at" ] && [ "$rc" = 0 ]; then continue; fi
-    [ "$rc" = 1 ] || fail "$sig: exit status $rc, expected 1"
-    [ -n "$stopped_at" ] || { fail "$sig: no 'Run Stopped At' line"; return; }
-    logged_users KELVOR.LOG >logged.txt
-    local states
-    states=$(./states original.dat complete.dat SFUSERS.DAT logged.txt)
-    echo "$sig after $((delay / 1000000)) ms: stopped at user #$stopped_at; $states"
-    eval "local ${states//[^a-z_=0-9 ]/}"
-    [ "$torn" = 0 ] || fail "$sig: $torn records torn"
-    # Before the user named: all done; from it on: none.
-    [ "$last_done" -lt "$stopped_at" ] || fail "$sig: user #$last_done done, at or after #$stopped_at"
-    [ "$first_undone" = 0 ] || [ "$first_undone" -ge "$stopped_at" ] ||
-      fail "$sig: user #$first_undone left undone before #$stopped_at"
-    # The log tells of exactly the users done, and counts them.
-    [ "$logged_not_done" = 0 ] || fail "$sig: $logged_not_done logged users not done"
-    [ "$(wc -l <logged.txt)" = "$done" ] || fail "$sig: $(wc -l <logged.txt) logged, $done done"
-    [ "$(trailer_count KELVOR.LOG)" = "$done" ] || fail "$sig: trailer counts $(trailer_count KELVOR.LOG), $done done"
-    # The lines it has are the complete run's first ones, then the stop
-    # line and the trailer close the log.
-    local lines
-    lines=$(grep -a -c $'^\xfe' KELVOR.LOG)
-    cmp -s <(grep -a $'^\xfe' KELVOR.LOG) <(grep -a $'^\xfe' complete.log | head -n "$lines") ||
-      fail "$sig: the log's lines are not the complete run's first ones"
-    tail -c 200 KELVOR.LOG | tr -d '\r' | tail -n 3 | head -n 2 >tail.txt
-    printf -- '--- Error: Run Stopped At User #%s\n--- %s User(s) Changed\n' "$stopped_at" "$done" |
-      cmp -s - tail.txt || fail "$sig: the log does not end with the stop line and trailer"
-    grep -q 'Done Processing!' stopped.screen || fail "$sig: no 'Done Processing!' on the screen"
-    grep -q "Total Users Lowered $done " stopped.screen ||
-      fail "$sig: the screen's count is not $done: $(sed -n 18p stopped.screen)"
-    return
-  done
-  fail "$sig: every run was over before the signal came"
+  local sig=$1 user=$2 stopped_at rc
+  cp original.dat SFUSERS.DAT
+  rm -f KELVOR.LOG
+  held_run "$user" /dev/null 20 10 0 >stopped.screen
+  held "$gate" 1 || return
+  kill -"$sig" "$pid"
+  held_signalled "$gate" 1
+  release "$gate"
+  wait "$pid"
+  rc=$?
+  pid=
+  stopped_at=$(grep -a -o -- '--- Error: Run Stopped At User #[0-9]*' KELVOR.LOG | sed 's/.*#//')
+  [ "$rc" = 1 ] || fail "$sig: exit status $rc, expected 1"
+  [ -n "$stopped_at" ] || { fail "$sig: no 'Run Stopped At' line"; return; }
+  [ "$stopped_at" -le "$user" ] || fail "$sig: stopped at user #$stopped_at, after #$user"
+  logged_users KELVOR.LOG >logged.txt
+  local states
+  states=$(./states original.dat complete.dat SFUSERS.DAT logged.txt)
+  echo "$sig held at user #$user: stopped at user #$stopped_at; $states"
+  eval "local ${states//[^a-z_=0-9 ]/}"
+  [ "$done" -gt 0 ] || fail "$sig: nobody was lowered before the stop"
+  [ "$torn" = 0 ] || fail "$sig: $torn records torn"
+  # Before the user named: all done; from it on: none.
+  [ "$last_done" -lt "$stopped_at" ] || fail "$sig: user #$last_done done, at or after #$stopped_at"
+  [ "$first_undone" = 0 ] || [ "$first_undone" -ge "$stopped_at" ] ||
+    fail "$sig: user #$first_undone left undone before #$stopped_at"
+  # The log tells of exactly the users done, and counts them.
+  [ "$logged_not_done" = 0 ] || fail "$sig: $logged_not_done logged users not done"
+  [ "$(wc -l <logged.txt)" = "$done" ] || fail "$sig: $(wc -l <logged.txt) logged, $done done"
+  [ "$(trailer_count KELVOR.LOG)" = "$done" ] || fail "$sig: trailer counts $(trailer_count KELVOR.LOG), $done done"
+  # The lines it has are the complete run's first ones, then the stop
+  # line and the trailer close the log.
+  local lines
+  lines=$(grep -a -c $'^\xfe' KELVOR.LOG)
+  cmp -s <(grep -a $'^\xfe' KELVOR.LOG) <(grep -a $'^\xfe' complete.log | head -n "$lines") ||
+    fail "$sig: the log's lines are not the complete run's first ones"
+  tail -c 200 KELVOR.LOG | tr -d '\r' | tail -n 3 | head -n 2 >tail.txt
+  printf -- '--- Error: Run Stopped At User #%s\n--- %s User(s) Changed\n' "$stopped_at" "$done" |
+    cmp -s - tail.txt || fail "$sig: the log does not end with the stop line and trailer"
+  grep -q 'Done Processing!' stopped.screen || fail "$sig: no 'Done Processing!' on the screen"
+  grep -q "Total Users Lowered $done " stopped.screen ||
+    fail "$sig: the screen's count is not $done: $(sed -n 18p stopped.screen)"
 }
 
-for sig in INT TERM HUP; do stop_run "$sig"; done
+# Held anywhere from a tenth of the file on, so that some users were done.
+for sig in INT TERM HUP; do stop_run "$sig" $((100000 + (RANDOM * 32768 + RANDOM) % 900000)); done
 
 # The utility stopped the same way, its clock held still so that its stamps
 # are the same in both runs.
-if command -v faketime >/dev/null; then
-  utility() {
-    printf 'Y20\r' | faketime '2024-05-01 12:00:00' sh -c 'echo $$ >pid; exec "$0" UTILITY' "$kelvor"
-  }
+if [ -z "$libfaketime" ]; then
+  skip_part "the utility's walk: libfaketime is not installed"
+else
   cp original.dat SFUSERS.DAT
-  start=$(now_ns)
-  utility >complete_u.screen || fail "the complete utility run failed"
-  u_ns=$(($(now_ns) - start))
+  printf 'Y20\r' >keys
+  fake_time '2024-05-01 12:00:00' "$kelvor" UTILITY <keys >complete_u.screen || fail "the complete utility run failed"
   mv SFUSERS.DAT complete_u.dat
-  for try in 1 2 3 4; do
-    cp original.dat SFUSERS.DAT
-    rm -f pid
-    utility >stopped_u.screen &
-    runner=$!
-    for _ in $(seq 200); do [ -s pid ] && break; sleep 0.01; done
-    wait_handlers "$(cat pid)"
-    sleep "$(secs $((u_ns / 3 / try)))"
-    kill -TERM "$(cat pid)"
-    wait "$runner"
+  cp original.dat SFUSERS.DAT
+  user=$((100000 + (RANDOM * 32768 + RANDOM) % 900000))
+  LD_PRELOAD=$libfaketime FAKETIME='@2024-05-01 12:00:00' DONT_FAKE_MONOTONIC=1 \
+    held_run "$user" keys UTILITY >stopped_u.screen
+  if held "$gate" 1; then
+    kill -TERM "$pid"
+    held_signalled "$gate" 1
+    release "$gate"
+    wait "$pid"
     rc=$?
+    pid=
     states=$(./states original.dat complete_u.dat SFUSERS.DAT)
+    echo "utility TERM held at user #$user: $states"
     eval "${states//[^a-z_=0-9 ]/}"
-    [ "$rc" = 0 ] && [ "$undone" = 0 ] && continue
-    echo "utility TERM: $states"
     [ "$rc" = 1 ] || fail "utility: exit status $rc, expected 1"
+    [ "$done" -gt 0 ] && [ "$undone" -gt 0 ] || fail "utility: not stopped mid-walk"
     [ "$torn" = 0 ] || fail "utility: $torn records torn"
     [ "$first_undone" = 0 ] || [ "$last_done" -lt "$first_undone" ] ||
       fail "utility: user #$last_done done after #$first_undone left undone"
     grep -q "^Changed $done Users Subscription Dates!" stopped_u.screen ||
       fail "utility: the closing line does not count $done: $(grep Changed stopped_u.screen)"
-    break
-  done
-else
-  echo "utility part skipped: faketime is not installed"
+  fi
 fi
 
 # stopped_at_key MODE SIG FILE: the program waits for a key on an input that
@@ -164,24 +150,21 @@ stopped_at_key() {
   local mode=$1 sig=$2 file=$3
   rm -f keys
   mkfifo keys
-  sleep 30 >keys &
+  sleep 600 >keys &
   holder=$!
   cp "$file" before
   "$kelvor" "$mode" <keys >key.screen &
-  local pid=$!
-  wait_handlers "$pid"
-  sleep 0.3
+  pid=$!
+  # Sent once it waits for a key: the question or the menu is up.
+  wait_until 30 "$mode: never waited for a key" in_key_wait "$pid"
   kill -"$sig" "$pid"
-  local rc=0
-  # Far more than the program needs, but a loaded machine may not run it
-  # for a while; a program that kept waiting for a key would never end.
-  for _ in $(seq 250); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "$mode: still waiting 5 s after SIG$sig"
+  # A program that kept waiting for a key would never end.
+  if ! wait_until 30 "$mode: still waiting after SIG$sig" ended "$pid"; then
     kill -KILL "$pid"
   fi
   wait "$pid"
   rc=$?
+  pid=
   kill "$holder" 2>/dev/null
   wait "$holder" 2>/dev/null
   holder=
@@ -194,5 +177,4 @@ grep -q 'Please Make A Selection:' key.screen || fail "CONFIG: the menu was not 
 stopped_at_key UTILITY INT SFUSERS.DAT
 grep -q 'Do You Wish To Continue' key.screen || fail "UTILITY: the question was not shown"
 
-[ "$failures" = 0 ] || exit 1
-echo "interrupt_signals: ok"
+finish interrupt_signals

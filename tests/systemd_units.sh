@@ -16,7 +16,7 @@ host_units=
 for d in /usr/lib/systemd/system /lib/systemd/system; do
   [ -f "$d/timers.target" ] && { host_units=$d; break; }
 done
-[ -n "$host_units" ] || { echo "skipped: no systemd unit folder"; exit 77; }
+[ -n "$host_units" ] || skip "no systemd unit folder"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -13,55 +13,33 @@ set -uo pipefail
 kelvor=$(realpath "$1")
 build=$(realpath "${2:-$(dirname "$1")}")
 gen=$build/gen_users
-for tool in tmux stty; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-if [ ! -x "$gen" ]; then
-  echo "skipped: gen_users is missing"
-  exit 0
-fi
 source "$(dirname "$0")/lib/harness.sh"
+require_tools tmux stty
+[ -x "$gen" ] || skip "gen_users is missing"
 use_utf8_locale
-work=$(mktemp -d)
-# Each scene gets a server of its own: a new session on a server that is
-# still shutting down after kill-server fails with "server exited
-# unexpectedly".
-servers=0
-sock="kelvor-$$-modes-0"
-# The panes' commands run in bash, which a trapped SIGINT keeps alive to
-# write down the program's exit status after Ctrl+C (sh may be dash).
-tmx() { SHELL=/bin/bash tmux -L "$sock" -f /dev/null "$@"; }
-new_server() {
-  # A program a failed scene left behind (held, or stopped) must not go on
-  # writing the next scene's files.
+tmux_scratch modes
+build_fail_io "$work"
+# A program a failed scene left behind (held, or stopped) must not go on
+# writing the next scene's files, nor outlive the script.
+kill_left_behind() {
   local old
   old=$(cat "$work/pid" 2>/dev/null)
   if [ -n "$old" ] && tr '\0' ' ' 2>/dev/null <"/proc/$old/cmdline" | grep -qF "$kelvor"; then
     kill -KILL "$old" 2>/dev/null
   fi
-  tmx kill-server 2>/dev/null
-  servers=$((servers + 1))
-  sock="kelvor-$$-modes-$servers"
 }
-cleanup() {
-  [ -s "$work/pid" ] && kill -CONT "$(cat "$work/pid")" 2>/dev/null
-  tmx kill-server 2>/dev/null
-  rm -rf "$work"
+# Each scene gets a server of its own.
+new_server() {
+  kill_left_behind
+  new_tmux_server
 }
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: [$scene] $*"
-  failures=$((failures + 1))
-}
+trap 'kill_left_behind; tmx kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 # start W H ARGS...: a new pane of W x H running kelvor ARGS in $work/d, keys
 # from the pane. Its pid, exit status and the terminal's modes before and
-# after are left in $work.
+# after are left in $work. $preload, when set, is the environment the
+# program starts with (a hold of the run).
+preload=
 start() {
   local w=$1 h=$2
   shift 2
@@ -70,42 +48,44 @@ start() {
   local args="" a
   for a in "$@"; do args+=" '$a'"; done
   tmx new-session -d -x "$w" -y "$h" -s k -c "$work/d" \
-    "trap : INT; stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$LC_ALL \
+    "trap : INT; stty -g >'$work/before'; TERM=xterm-256color LC_ALL=$LC_ALL $preload \
      sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" \"\$@\"' '$kelvor'$args; \
      echo \$? >'$work/rc'; stty -g >'$work/after'; sleep 120"
-  # Waits are long for a loaded machine and a sanitizer build; they end as
-  # soon as what they wait for is there.
-  for _ in $(seq 600); do [ -s "$work/pid" ] && return; sleep 0.05; done
-  fail "the program did not start"
-}
-pane() { tmx capture-pane -p -t k; }
-wait_for() {
-  for _ in $(seq 600); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "never shown: '$1'"
-  pane
-  return 1
+  wait_file "$work/pid" || fail "the program did not start"
 }
 cursor() { tmx display-message -p -t k '#{cursor_flag} #{cursor_x} #{cursor_y}'; }
+cursor_shown() { [ "$(cursor | cut -d' ' -f1)" = 1 ]; }
 
 # finished RC: waits for the end, checks the exit status, the modes and the
 # cursor's visibility.
 finished() {
-  for _ in $(seq 2400); do [ -s "$work/after" ] && break; sleep 0.05; done
-  if [ ! -s "$work/after" ]; then
-    fail "the program did not end"
+  if ! wait_until 120 "the program did not end" test -s "$work/after"; then
     ps -o pid,stat,wchan:20,etime,args -p "$(cat "$work/pid")" 2>&1
     pane
     return 1
   fi
-  sleep 0.1
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc"), expected $1"
   cmp -s "$work/before" "$work/after" ||
     fail "terminal modes changed: $(cat "$work/before") -> $(cat "$work/after")"
-  [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden after the end"
+  # The cursor is shown by the program's last bytes, after its last
+  # picture: once tmux shows it, it has read the picture too.
+  wait_until 30 "the cursor is hidden after the end" cursor_shown
 }
+
+# A run held at chosen users by the preload helper (FAIL_IO_HOLD), so that
+# it is mid-walk when the pane is read, however fast the machine.
+gate=$work/gate
+mkfifo "$gate"
+# hold_at USER...: the next start holds the run at each user's block read.
+hold_at() {
+  rm -f "$gate".[0-9]*
+  local at="" u
+  for u in "$@"; do at+=${at:+,}$(((u - 1) * 315)); done
+  preload="LD_PRELOAD='$fail_io' FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pread FAIL_IO_AT=$at FAIL_IO_HOLD='$gate'"
+}
+# Longer than the display's frame interval (33 ms): after a hold this long,
+# the first user handled draws a frame.
+frame_wait() { sleep 0.05; }
 
 # same_picture W H HEADLESS: the pane shows HEADLESS's rows at its top left
 # (clipped to the pane) and nothing right of column 80 or below row 25.
@@ -210,7 +190,7 @@ for size in 80x25 100x40; do
   w=${size%x*} h=${size#*x}
 
   # --- The usage box: white on blue at the top left, cursor below it.
-  scene="usage $size"
+  fail_context="usage $size"
   settings=$work/settings.dat
   cp "$settings" "$work/d/KELVOR.DAT"
   headless "" 
@@ -226,7 +206,7 @@ for size in 80x25 100x40; do
 
   # --- The menu: every switch, the path typed with every editing key, keys
   # without an action, then S.
-  scene="menu $size"
+  fail_context="menu $size"
   settings=$work/settings.dat
   cp "$settings" "$work/d/KELVOR.DAT"
   start "$w" "$h" CONFIG
@@ -255,12 +235,14 @@ for size in 80x25 100x40; do
   tmx send-keys -t k Enter
   wait_for '    D:\BBS\KELVOR.LOG'
   # Keys that do nothing here.
-  tmx send-keys -t k Up Down F1 F5 F12 NPage PPage DC IC x Escape
-  sleep 0.3
+  # Keys are read in order: once the toggle typed after them shows, they
+  # have been read too.
+  tmx send-keys -t k Up Down F1 F5 F12 NPage PPage DC IC x Escape 3
+  wait_for "<3> Replace Subscription Date With New After Change..: Yes"
   [ -s "$work/rc" ] && fail "the menu ended on a key without an action"
   # Saved in the one pane, left with Q in the other.
   if [ "$size" = 80x25 ]; then last_key=S done_text="Done Saving!"; else last_key=q done_text="Aborting!"; fi
-  tmx send-keys -t k 3 "$last_key"
+  tmx send-keys -t k "$last_key"
   if finished 0; then
     headless "1234c:\\\\bbs\\\\kelvor.lgx\\x08\\e[D\\e[2~o\\e[Hd\\e[3~\\e[F\\e[C\\r\\e[A\\e[B\\eOP\\e[15~\\e[24~\\e[6~\\e[5~\\e[3~\\e[2~x\\e3$last_key" CONFIG
     same_picture "$w" "$h" "$work/headless.txt"
@@ -276,7 +258,7 @@ for size in 80x25 100x40; do
 
   # --- The utility: the question, the level typed with a correction, the
   # walk and its closing lines.
-  scene="utility $size"
+  fail_context="utility $size"
   settings=$work/settings.dat
   cp "$settings" "$work/d/KELVOR.DAT"
   cp "$work/small.dat" "$work/d/SFUSERS.DAT"
@@ -302,21 +284,26 @@ for size in 80x25 100x40; do
     [ -n "$row" ] && want_attr $((row + 1)) 1 16 0x09 "Done Processing!"
   fi
 
-  # --- The nightly run over a million users, held mid-walk.
-  scene="run $size"
+  # --- The nightly run over a million users, held mid-walk: at a tenth,
+  # so that the frame drawn after it shows the bar begun; at a third, where
+  # the pane is read and made smaller than the screen; at two thirds, where
+  # the repaint at the new size is read.
+  fail_context="run $size"
   settings=$work/settings-run.dat
   cp "$settings" "$work/d/KELVOR.DAT"
   cp "$work/users.dat" "$work/d/SFUSERS.DAT"
   rm -f "$work/d/KELVOR.LOG"
+  hold_at 100001 333334 666667
   start "$w" "$h" 20 10 0
-  wait_for "Processing Security Level"
-  # Held once the bar has its first block, however slowly the run goes.
-  for _ in $(seq 600); do pane | sed -n 15p | grep -qF '█' && break; sleep 0.02; done
+  preload=
   pid=$(cat "$work/pid")
-  kill -STOP "$pid"
-  sleep 0.1
-  [ -s "$work/rc" ] && fail "the run was over before it could be held; use a longer file"
-  [ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor is shown during the run"
+  held "$gate" 1
+  frame_wait
+  release "$gate"
+  held "$gate" 2
+  bar_begun() { pane | sed -n 15p | grep -qF '█'; }
+  wait_until 30 "the bar never showed a block mid-run" bar_begun
+  cursor_shown && fail "the cursor is shown during the run"
   pane >"$work/during.txt"
   bar=$(sed -n 15p "$work/during.txt" | tr -cd '█' | wc -m)
   if [ "$bar" -lt 1 ] || [ "$bar" -ge 49 ]; then fail "progress bar of $bar blocks mid-run"; fi
@@ -330,25 +317,21 @@ for size in 80x25 100x40; do
     tail -n +26 "$work/during.txt" | grep -q '[^ ]' && fail "rows below 25 are not blank mid-run"
   fi
 
-  # Resized to less than the screen while held: on resume the part that
-  # fits is shown.
+  # Resized to less than the screen while held: the next frame shows the
+  # part that fits.
   tmx resize-window -t k -x 60 -y 20
-  kill -CONT "$pid"
-  sleep 0.4
-  kill -STOP "$pid"
-  sleep 0.1
-  if [ ! -s "$work/rc" ]; then
-    pane >"$work/small.txt"
-    [ "$(sed -n 4p "$work/small.txt")" = "               █$(printf '▀%.0s' $(seq 44))" ] ||
-      fail "after the resize row 4 is '$(sed -n 4p "$work/small.txt")'"
-    [ "$(wc -l <"$work/small.txt")" = 20 ] || fail "the small pane shows $(wc -l <"$work/small.txt") rows"
-    echo "run $size: held with $bar of 49 blocks; repainted at 60 x 20 with" \
-      "$(sed -n 15p "$work/small.txt" | tr -cd '█' | wc -m) blocks"
-  else
-    fail "the run ended before the resize could be seen"
-  fi
+  frame_wait
+  release "$gate"
+  held "$gate" 3
+  small_top="               █$(printf '▀%.0s' $(seq 44))"
+  repainted() { [ "$(pane | sed -n 4p)" = "$small_top" ]; }
+  wait_until 30 "the frame was not repainted at 60 x 20" repainted || pane
+  pane >"$work/small.txt"
+  [ "$(wc -l <"$work/small.txt")" = 20 ] || fail "the small pane shows $(wc -l <"$work/small.txt") rows"
+  echo "run $size: held with $bar of 49 blocks; repainted at 60 x 20 with" \
+    "$(sed -n 15p "$work/small.txt" | tr -cd '█' | wc -m) blocks"
   tmx resize-window -t k -x "$w" -y "$h"
-  kill -CONT "$pid"
+  release "$gate"
   if finished 0; then
     cp "$work/users.dat" "$work/h-users.dat"
     rm -rf "$work/h"
@@ -367,33 +350,40 @@ done
 # --- Stopped on the terminal: Ctrl+C mid-run, SIGTERM at the utility's
 # question, SIGHUP in the menu's line input. Each ends with exit status 1,
 # the cursor shown and the terminal's modes as they were.
-scene="Ctrl+C mid-run"
+fail_context="Ctrl+C mid-run"
 settings=$work/settings-run.dat
 cp "$settings" "$work/d/KELVOR.DAT"
 cp "$work/users.dat" "$work/d/SFUSERS.DAT"
 rm -f "$work/d/KELVOR.LOG"
+hold_at 500001
 start 80 25 20 10 0
-wait_for "Processing Security Level"
-sleep 0.2
+preload=
+held "$gate" 1
 tmx send-keys -t k C-c
+held_signalled "$gate" 1
+release "$gate"
 if finished 1; then
   grep -aq -- '--- Error: Run Stopped At User #' "$work/d/KELVOR.LOG" || fail "no stop line in the log"
-  pane | grep -qF 'Done Processing!' || fail "no 'Done Processing!' after the stop"
+  pane_shows 'Done Processing!' || fail "no 'Done Processing!' after the stop"
 fi
 
 # Ctrl+Z mid-run, under an interactive shell with job control (as a sysop
 # runs it): while suspended the cursor is shown again; "fg" resumes the run,
 # which repaints and goes on to its end.
-scene="Ctrl+Z mid-run"
+fail_context="Ctrl+Z mid-run"
 if command -v bash >/dev/null; then
   cp "$work/users.dat" "$work/d/SFUSERS.DAT"
   new_server
   rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
-  tmx new-session -d -x 80 -y 25 -s k -c "$work/d" "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL bash --norc --noprofile -i"
-  sleep 0.3
-  tmx send-keys -t k -l "stty -g >'$work/before'; (sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" 20 10 0' '$kelvor'; echo \$? >'$work/rc'; stty -g >'$work/after')"
+  hold_at 500001
+  tmx new-session -d -x 80 -y 25 -s k -c "$work/d" \
+    "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL PS1='ready> ' bash --norc --noprofile -i"
+  wait_for "ready>"
+  tmx send-keys -t k -l "stty -g >'$work/before'; ($preload sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" 20 10 0' '$kelvor'; echo \$? >'$work/rc'; stty -g >'$work/after')"
+  preload=
   tmx send-keys -t k Enter
   wait_for "Processing Security Level"
+  held "$gate" 1
   tmx send-keys -t k C-z
   wait_for "Stopped"
   # The shell reports the job stopped as soon as the subshell around the
@@ -401,27 +391,29 @@ if command -v bash >/dev/null; then
   # back. A "fg" sent before that would find it still running, and it
   # would then stop for good.
   pid=$(cat "$work/pid")
-  for _ in $(seq 600); do
-    [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ] && break
-    sleep 0.05
-  done
+  stopped() { [ "$(proc_state "$pid")" = T ]; }
+  wait_until 30 "the program did not stop on Ctrl+Z" stopped
   [ -s "$work/rc" ] && fail "the run ended on Ctrl+Z"
-  [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden while suspended"
+  cursor_shown || fail "the cursor is hidden while suspended"
   tmx send-keys -t k fg Enter
+  # Resumed, it waits at the hold again until let go.
+  resumed() { [ "$(proc_state "$pid")" != T ]; }
+  wait_until 30 "fg did not resume the program" resumed
+  release "$gate"
   if finished 0; then
-    pane | grep -qF 'Done Processing!' || fail "no 'Done Processing!' after the resume"
+    pane_shows 'Done Processing!' || fail "no 'Done Processing!' after the resume"
     pane | sed -n 4p | grep -q '^               █▀▀▀*█$' || fail "the frame is not repainted after the resume"
   fi
 fi
 
-scene="SIGTERM at the question"
+fail_context="SIGTERM at the question"
 cp "$work/small.dat" "$work/d/SFUSERS.DAT"
 start 80 25 UTILITY
 wait_for "Do You Wish To Continue [Y/N]?"
 kill -TERM "$(cat "$work/pid")"
 finished 1 && { cmp -s "$work/small.dat" "$work/d/SFUSERS.DAT" || fail "the user file changed"; }
 
-scene="SIGHUP in the line input"
+fail_context="SIGHUP in the line input"
 settings=$work/settings.dat
 cp "$settings" "$work/d/KELVOR.DAT"
 start 80 25 CONFIG
@@ -429,9 +421,8 @@ wait_for "Please Make A Selection:"
 tmx send-keys -t k 1 4
 wait_for "Enter Full Path And File Name:"
 tmx send-keys -t k -l 'c:\x.log'
-sleep 0.2
+wait_for 'c:\x.log'
 kill -HUP "$(cat "$work/pid")"
 finished 1 && { cmp -s "$settings" "$work/d/KELVOR.DAT" || fail "KELVOR.DAT changed"; }
 
-[ "$failures" = 0 ] || exit 1
-echo "tmux_modes: ok"
+finish tmux_modes

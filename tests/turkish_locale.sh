@@ -10,10 +10,8 @@ require_tools localedef
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/loc" "$work/d"
-if ! localedef -i tr_TR -f UTF-8 "$work/loc/tr_TR.UTF-8" >/dev/null 2>&1; then
-  echo "skipped: no Turkish locale source"
-  exit 0
-fi
+localedef -i tr_TR -f UTF-8 "$work/loc/tr_TR.UTF-8" >/dev/null 2>&1 ||
+  skip "no Turkish locale source (package locales)"
 export LOCPATH=$work/loc LC_ALL=tr_TR.UTF-8
 cd "$work/d" || exit 1
 
@@ -33,5 +31,4 @@ head -c 315 /dev/zero >SFUSERS.DAT
 [ -e INDEX.LOG ] && fail "a new INDEX.LOG was made beside index.log"
 grep -q "Maint Ran" index.log || fail "the run did not append to index.log"
 
-[ "$failures" = 0 ] || exit 1
-echo "turkish_locale: ok"
+finish turkish_locale

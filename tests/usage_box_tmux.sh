@@ -7,47 +7,21 @@
 set -u
 
 KELVOR=$(realpath "${1:?usage: $0 <path-to-kelvor> [build-dir]}")
-
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux is not installed"
-  exit 0
-fi
-
 source "$(dirname "$0")/lib/harness.sh"
+require_tools tmux
 use_utf8_locale
+tmux_scratch usage
+DIR=$work
 
-DIR=$(mktemp -d)
-SOCKET="kelvor-usage-$$"
-cleanup() {
-  tmux -L "$SOCKET" kill-server >/dev/null 2>&1
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  cat "$DIR/pane.txt" 2>/dev/null
-  exit 1
-}
-
-tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+tmx new-session -d -x 80 -y 25 -s k \
   "cd '$DIR' && stty -g > before && '$KELVOR'; echo \$? > rc; stty -g > after; sleep 60"
-
-for _ in $(seq 1 300); do
-  [ -s "$DIR/after" ] && break
-  sleep 0.1
-done
-[ -s "$DIR/after" ] || fail "kelvor did not end within 30 s"
-
+wait_file "$DIR/after" || finish usage_box_tmux
 # The program has ended; tmux may not have read its last bytes yet.
-for _ in $(seq 1 100); do
-  tmux -L "$SOCKET" capture-pane -p -t 0 | grep -q '^╚' && break
-  sleep 0.05
-done
-tmux -L "$SOCKET" capture-pane -p -t 0 > "$DIR/pane.txt"
-tmux -L "$SOCKET" capture-pane -p -e -N -t 0 > "$DIR/pane-e.txt"
-CURSOR=$(tmux -L "$SOCKET" display-message -p -t 0 '#{cursor_x},#{cursor_y}')
+box_drawn() { pane | grep -q '^╚'; }
+wait_until 30 "the box's bottom border never reached the pane" box_drawn
+tmx capture-pane -p -t k > "$DIR/pane.txt"
+tmx capture-pane -p -e -N -t k > "$DIR/pane-e.txt"
+CURSOR=$(tmx display-message -p -t k '#{cursor_x},#{cursor_y}')
 
 [ "$(cat "$DIR/rc")" = "0" ] || fail "exit status $(cat "$DIR/rc"), expected 0"
 cmp -s "$DIR/before" "$DIR/after" ||
@@ -132,4 +106,8 @@ done
 # The cursor, and with it the shell's prompt, on row 19, column 1.
 [ "$CURSOR" = "0,18" ] || fail "cursor at $CURSOR (x,y from 0), expected 0,18"
 
-echo "PASS: usage box on an 80 x 25 terminal"
+if [ "$failures" -ne 0 ]; then
+  echo "--- pane:"
+  cat "$DIR/pane.txt"
+fi
+finish usage_box_tmux
