@@ -67,7 +67,7 @@ stop_run() {
   local sig=$1 user=$2 stopped_at rc
   cp original.dat SFUSERS.DAT
   rm -f KELVOR.LOG
-  held_run "$user" /dev/null 20 10 0 >stopped.screen
+  held_run "$user" /dev/null 20 10 0 >stopped.screen 2>stopped.err
   held "$gate" 1 || return
   kill -"$sig" "$pid"
   held_signalled "$gate" 1
@@ -106,6 +106,11 @@ stop_run() {
   grep -q 'Done Processing!' stopped.screen || fail "$sig: no 'Done Processing!' on the screen"
   grep -q "Total Users Lowered $done " stopped.screen ||
     fail "$sig: the screen's count is not $done: $(sed -n 18p stopped.screen)"
+  # The status line and standard error say where the night stopped.
+  grep -q "Status Run Stopped At User #$stopped_at " stopped.screen ||
+    fail "$sig: the status line is not the stop's: $(sed -n 17p stopped.screen)"
+  [ "$(cat stopped.err)" = "kelvor: stopped by SIG$sig at user #$stopped_at" ] ||
+    fail "$sig: standard error '$(cat stopped.err)'"
 }
 
 # Held anywhere from a tenth of the file on, so that some users were done.

@@ -116,8 +116,8 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
                    int16_t from_level, int16_t to_level, int16_t days) {
   ChangeLog log;
   log.Open(env, settings);
-  // A log that was asked for and cannot be had: no change may be made.
   const std::string log_path = LogPathText(settings);
+  // A log that was asked for and cannot be had: no change may be made.
   if (log.open_failed()) {
     ShowOpenError(c, log_path.c_str());
     ReportLogOpen(env, log.failure(), log_path);
