@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvor::SettingsRecord s;
   kelvor::LoadSettings(env, &s);
   if (kelvor::LogPathText(s).size() > kelvor::kLogPathSize) std::abort();
-  if (!kelvor::SaveSettings(env, s)) std::abort();
+  if (!kelvor::SaveSettings(env, s).ok()) std::abort();
   const std::string* saved = env.GetFile("KELVOR.DAT");
   if (saved == nullptr || saved->size() != kelvor::kSettingsSize) std::abort();
   const size_t n = size < kelvor::kSettingsSize ? size : kelvor::kSettingsSize;

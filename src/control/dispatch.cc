@@ -1,9 +1,11 @@
 #include "control/dispatch.h"
 
 #include "console/convert_number.h"
+#include "control/run_lock.h"
 #include "control/usage_box.h"
 #include "host/ascii.h"
 #include "maintenance/maintenance_run.h"
+#include "maintenance/open_error.h"
 #include "menu/settings_menu.h"
 #include "reset/subscription_reset.h"
 
@@ -32,17 +34,28 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   p.settings = SettingsRecord{};
   // Loaded for every command line, so that a first start with a wrong one
   // still creates the settings file.
-  LoadSettings(*p.env, &p.settings);
+  const IoStatus loaded = LoadSettings(*p.env, &p.settings);
   if (p.settings.direct_screen_writes != 0) c.direct_screen_writes = true;
 
   const char* first = args.empty() ? "" : args[0].c_str();
   if (SameIgnoringAsciiCase(first, "CONFIG")) return modes.settings_menu(p);
-  if (SameIgnoringAsciiCase(first, "UTILITY"))
+  std::unique_ptr<FileLock> lock;
+  if (SameIgnoringAsciiCase(first, "UTILITY")) {
+    if (!TakeRunLock(*p.env, c, &lock)) return kExitFailure;
     return modes.subscription_reset(p);
+  }
   if (args.size() != 3) {
     ShowUsageBox(c);
     return kExitOk;
   }
+  // A night run with settings other than the sysop's or the defaults
+  // would clear stamps instead of renewing them and log nothing.
+  if (!loaded.ok()) {
+    ShowOpenError(c, kSettingsFileName);
+    p.env->ReportError(loaded.ToString());
+    return kExitFailure;
+  }
+  if (!TakeRunLock(*p.env, c, &lock)) return kExitFailure;
   const int16_t from_level = ConvertNumber(args[0].c_str());
   const int16_t to_level = ConvertNumber(args[1].c_str());
   const int16_t days = ConvertNumber(args[2].c_str());

@@ -173,10 +173,17 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
           EXPECT_EQ(r.reason,
                     "change log KELVOR.LOG: " + what + ": Input/output error");
         } else {
-          // A settings file that cannot be read leaves the settings as a
-          // missing one would have them before its defaults: no log, no
-          // restamp. What matters here is that it is not rewritten.
-          if (op == FileOp::kClose) {
+          // Settings that cannot be read stop the night before anything
+          // is opened; a lock that cannot be taken for another reason than
+          // a second run, or a close after a whole read, changes nothing.
+          if (op == FileOp::kOpen || op == FileOp::kRead) {
+            EXPECT_EQ(r.status, kExitFailure);
+            EXPECT_EQ(Contents(r, kUsers), in.at(kUsers));
+            EXPECT_EQ(Contents(r, kLog), kOldLog);
+            EXPECT_EQ(RowText(s, 1, 1, 49),
+                      "Error Opening KELVOR.DAT; Or Could Not Locate It.");
+            EXPECT_EQ(r.reason, "KELVOR.DAT: Input/output error");
+          } else {
             EXPECT_EQ(r.status, kExitOk);
             EXPECT_EQ(Contents(r, kUsers), clean_users);
             EXPECT_EQ(Contents(r, kLog), clean_log);

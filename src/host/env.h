@@ -52,6 +52,12 @@ class File {
   virtual IoStatus Close() = 0;
 };
 
+// An exclusive advisory lock on a file, released when it is destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -60,6 +66,11 @@ class Env {
   // host's file-name resolution.
   virtual IoStatus Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) = 0;
+  // Takes an exclusive lock on the existing regular file `dos_name` without
+  // waiting, held by *lock. Fails with EWOULDBLOCK when another process (or
+  // another lock of this one) holds it, else as an open for reading would.
+  virtual IoStatus LockFile(const std::string& dos_name,
+                            std::unique_ptr<FileLock>* lock) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

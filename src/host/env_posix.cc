@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ class PosixFile : public File {
     return IoStatus::Ok();
   }
 
+  // Hands the descriptor over; the file no longer closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
   IoStatus Close() override {
     if (fd_ < 0) return IoStatus::Ok();
     const int fd = fd_;
@@ -74,6 +82,17 @@ class PosixFile : public File {
 
   int fd_;
   std::string path_;  // as resolved, for the diagnostics
+};
+
+class PosixLock : public FileLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }  // and with it the lock
+  PosixLock(const PosixLock&) = delete;
+  PosixLock& operator=(const PosixLock&) = delete;
+
+ private:
+  int fd_;
 };
 
 bool Appends(OpenMode mode) {
@@ -132,6 +151,28 @@ class PosixEnv : public Env {
       return refused;
     }
     *file = std::make_unique<PosixFile>(fd, path);
+    return IoStatus::Ok();
+  }
+
+  IoStatus LockFile(const std::string& dos_name,
+                    std::unique_ptr<FileLock>* lock) override {
+    std::unique_ptr<File> opened;
+    IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
+    if (!s.ok()) return s;
+    // flock, not fcntl: its lock belongs to this open of the file, so
+    // closing some other descriptor of the same file does not drop it.
+    const int fd = static_cast<PosixFile&>(*opened).Release();
+    int r;
+    do {
+      r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      const int err = errno;
+      ::close(fd);
+      return IoStatus::Error(err, FileOp::kLock,
+                             ResolveDosName(dos_name, base_dir_, root_dir_));
+    }
+    *lock = std::make_unique<PosixLock>(fd);
     return IoStatus::Ok();
   }
 

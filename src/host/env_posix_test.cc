@@ -88,6 +88,11 @@ TEST(IoStatusTest, ShownPathKeepsTheLineOneLine) {
   EXPECT_EQ(IoStatus::Ok().ToString(), "OK");
   EXPECT_EQ(IoStatus::Error(EIO).ToString(), std::strerror(EIO));
   EXPECT_EQ(IoStatus::Error(0).error(), -1);
+  EXPECT_EQ(IoStatus::Error(ENOSPC, FileOp::kWrite, "./KELVOR.DAT")
+                .ToString("not saved"),
+            std::string("KELVOR.DAT: not saved: ") + std::strerror(ENOSPC));
+  EXPECT_EQ(IoStatus::Error(EIO, FileOp::kRead).ToString("read failed"),
+            std::string("read failed: ") + std::strerror(EIO));
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ std::string IoStatus::ToString() const {
   return path.empty() ? reason() : path + ": " + reason();
 }
 
+std::string IoStatus::ToString(std::string_view what) const {
+  std::string text = shown_path();
+  if (!text.empty()) text += ": ";
+  text += what;
+  text += ": ";
+  text += reason();
+  return text;
+}
+
 std::string ShownPath(std::string_view path) {
   if (path.size() > 2 && path.substr(0, 2) == "./") path.remove_prefix(2);
   std::string out(path);
@@ -64,6 +73,8 @@ const char* FileOpName(FileOp op) {
       return "size";
     case FileOp::kClose:
       return "close";
+    case FileOp::kLock:
+      return "lock";
   }
   return "?";
 }

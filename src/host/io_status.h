@@ -11,7 +11,7 @@
 
 namespace kelvor {
 
-enum class FileOp { kOpen, kRead, kWrite, kAppend, kSize, kClose };
+enum class FileOp { kOpen, kRead, kWrite, kAppend, kSize, kClose, kLock };
 
 class IoStatus {
  public:
@@ -40,6 +40,10 @@ class IoStatus {
   // "<shown path>: <reason>", or the reason alone without a path; "OK" for
   // a success.
   std::string ToString() const;
+  // The same with what failed between the two: "<shown path>: <what>:
+  // <reason>" ("SFUSERS.DAT: read failed at user #601: Input/output
+  // error").
+  std::string ToString(std::string_view what) const;
 
  private:
   struct Detail {

@@ -110,10 +110,11 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
         DrawSettingsMenu(c, s);
         break;
       case 'S': {
-        const bool saved = SaveSettings(env, s);
+        const IoStatus saved = SaveSettings(env, s);
         SetTextColor(c, kLightCyan);
-        if (!saved) {
+        if (!saved.ok()) {
           WriteText(c, "\n\r\n\r\n\rError Saving KELVOR.DAT!");
+          env.ReportError(saved.ToString("not saved"));
           return kExitFailure;
         }
         WriteText(c, "\n\r\n\r\n\rDone Saving!");

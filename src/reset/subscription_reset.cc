@@ -20,6 +20,7 @@
 #include "screens/reset_screen.h"
 #include "userfile/user_file.h"
 #include "userfile/user_walk.h"
+#include "userfile/walk_report.h"
 
 namespace kelvor {
 namespace {
@@ -46,6 +47,7 @@ struct Restamp {
   ProgressBar& bar;
   int16_t level;
   long changed = 0;
+  IoStatus failure;  // of the record that could not be changed
 
   void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
 
@@ -57,7 +59,7 @@ struct Restamp {
       switch (ChangeRecord(
           users, index, buffer,
           [this](const UserRecord& r) { return SecurityLevel(r) == level; },
-          [this](UserRecord* r) { StampToday(r, start.now); })) {
+          [this](UserRecord* r) { StampToday(r, start.now); }, &failure)) {
         case ChangeResult::kChanged:
           ++changed;
           break;
@@ -127,13 +129,14 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   const int16_t level = ConvertNumber(answer);
 
   std::unique_ptr<File> users;
-  if (!OpenUserFile(env, &users).ok()) {
+  if (IoStatus opened = OpenUserFile(env, &users); !opened.ok()) {
     ShowUserFileOpenError(c);
+    env.ReportError(opened.ToString());
     return kExitFailure;
   }
   uint64_t length_bytes = 0;
   int64_t count = 0;
-  const bool sized = UserCount(*users, &length_bytes, &count).ok();
+  const IoStatus sized = UserCount(*users, &length_bytes, &count);
   SetCursorVisible(c, false);
   ProgressBar bar;
   ProgressStart(&bar, length_bytes, 13, 17);
@@ -147,9 +150,11 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   CenterLine(c, line);
   Refresh(c);
 
-  Restamp restamp{start, record, c, *users, bar, level};
-  const WalkResult walk = sized ? WalkUserFile(env, *users, restamp)
-                                : WalkResult{WalkEnd::kReadFailed, 1};
+  Restamp restamp{start, record, c, *users, bar, level, 0, {}};
+  const WalkResult walk = sized.ok()
+                              ? WalkUserFile(env, *users, restamp)
+                              : WalkResult{WalkEnd::kReadFailed, 1, sized};
+  ReportWalkEnd(env, walk, restamp.failure);
 
   MoveCursor(c, 1, 20);
   SetTextColor(c, kLightRed);
@@ -157,8 +162,9 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
-  const bool closed = users->Close().ok();
-  return walk.end == WalkEnd::kDone && closed ? kExitOk : kExitFailure;
+  const IoStatus closed = users->Close();
+  if (!closed.ok()) env.ReportError(UserFileFailure(closed, "close failed"));
+  return walk.end == WalkEnd::kDone && closed.ok() ? kExitOk : kExitFailure;
 }
 
 }  // namespace kelvor

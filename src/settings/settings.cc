@@ -58,31 +58,37 @@ SettingsRecord DefaultSettings() {
   return s;
 }
 
-void LoadSettings(Env& env, SettingsRecord* s) {
+IoStatus LoadSettings(Env& env, SettingsRecord* s) {
   std::unique_ptr<File> file;
   if (IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
       !opened.ok()) {
     // Only a file that is not there is made anew: one that failed to open
     // for any other reason still holds the sysop's settings.
-    if (opened.error() != ENOENT ||
-        !env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file).ok()) {
-      return;
+    if (opened.error() != ENOENT) return opened;
+    if (IoStatus made =
+            env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
+        !made.ok()) {
+      return made;
     }
     s->replace_stamp = 1;
     s->direct_screen_writes = 1;
     s->log_changes = 1;
     SetLogPath(s, kDefaultLogPath);
     const auto bytes = EncodeSettings(*s);
-    file->WriteAt(0, bytes.data(), bytes.size());
-    file->Close();
-    return;
+    // A file left short would be read next time as a record of zeros:
+    // switches off, no log. Its failure is reported like a failed read.
+    IoStatus written = file->WriteAt(0, bytes.data(), bytes.size());
+    IoStatus closed = file->Close();
+    return !written.ok() ? written : closed;
   }
   uint8_t bytes[kSettingsSize];
   size_t got = 0;
-  // A read error counts as a file that ended there.
-  file->ReadAt(0, bytes, sizeof bytes, &got);
+  // A short file is read as far as it goes. A read that fails is reported,
+  // with what it got kept for the modes that go on all the same.
+  IoStatus read = file->ReadAt(0, bytes, sizeof bytes, &got);
   DecodeSettings(bytes, got, s);
   file->Close();
+  return read;
 }
 
 IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found) {
@@ -107,7 +113,7 @@ IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found) {
   return IoStatus::Ok();
 }
 
-bool SaveSettings(Env& env, const SettingsRecord& s) {
+IoStatus SaveSettings(Env& env, const SettingsRecord& s) {
   // Written over the old bytes in place, not emptied first: a write that
   // fails (a full disk) then leaves the old settings, not an empty file.
   // A file of another length is emptied first, so that what stands in it
@@ -116,18 +122,19 @@ bool SaveSettings(Env& env, const SettingsRecord& s) {
   IoStatus opened =
       env.Open(kSettingsFileName, OpenMode::kReadWriteExisting, &file);
   uint64_t size = 0;
+  bool reopen = opened.error() == ENOENT;
   if (opened.ok() && (!file->Size(&size).ok() || size != kSettingsSize)) {
     file.reset();
-    opened = IoStatus::Error(ENOENT);
+    reopen = true;
   }
-  if (opened.error() == ENOENT) {
+  if (reopen) {
     opened = env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
   }
-  if (!opened.ok()) return false;
+  if (!opened.ok()) return opened;
   const auto bytes = EncodeSettings(s);
-  const bool written = file->WriteAt(0, bytes.data(), bytes.size()).ok();
-  const bool closed = file->Close().ok();
-  return written && closed;
+  IoStatus written = file->WriteAt(0, bytes.data(), bytes.size());
+  IoStatus closed = file->Close();
+  return !written.ok() ? written : closed;
 }
 
 }  // namespace kelvor

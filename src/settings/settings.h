@@ -41,15 +41,19 @@ void SetLogPath(SettingsRecord* s, const std::string& path);
 SettingsRecord DefaultSettings();
 
 // Reads "KELVOR.DAT" into *s, creating it with the defaults when it is
-// missing. A file that can be neither read nor created leaves *s as it was.
-void LoadSettings(Env& env, SettingsRecord* s);
+// missing (*s then holds them even when they could not be written). The
+// failed call when the file exists but cannot be opened or read, or could
+// not be created with the defaults: *s then keeps what the file gave, if
+// anything, and a file that exists is left as it is.
+IoStatus LoadSettings(Env& env, SettingsRecord* s);
 // Reads "KELVOR.DAT" into *s for a reader that must change nothing: the
 // file is never created or written. A file that is not there gives the
 // defaults and *found false; one that exists and cannot be opened or read
 // is an error, and *s is then as it was.
 IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found);
-// Replaces the file's contents with *s. False when it could not be written.
-bool SaveSettings(Env& env, const SettingsRecord& s);
+// Replaces the file's contents with *s. The failed call when it could not
+// be written.
+IoStatus SaveSettings(Env& env, const SettingsRecord& s);
 
 }  // namespace kelvor
 

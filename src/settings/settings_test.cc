@@ -91,17 +91,33 @@ TEST(SettingsTest, UnreadableAndUnwritableFiles) {
   env.FailNth("KELVOR.DAT", FileOp::kOpen, 1, EACCES);
   env.FailNth("KELVOR.DAT", FileOp::kOpen, 2, EACCES);
   SettingsRecord s;
-  LoadSettings(env, &s);  // neither read nor created: all stays zero
+  // Neither read nor created: all stays zero, and the caller is told.
+  EXPECT_EQ(LoadSettings(env, &s).error(), EACCES);
   EXPECT_EQ(EncodeSettings(s), EncodeSettings(SettingsRecord{}));
   EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
+
+  // Defaults that could not be written, or a file that failed to read, are
+  // no settings to run a night with.
+  {
+    FaultEnv failing(real.get());
+    failing.FailNth("KELVOR.DAT", FileOp::kWrite, 1, ENOSPC);
+    SettingsRecord d;
+    EXPECT_EQ(LoadSettings(failing, &d).error(), ENOSPC);
+    EXPECT_EQ(LogPathText(d), kDefaultLogPath);
+    EXPECT_TRUE(LoadSettings(*real, &d).ok());  // the short file is there
+    FaultEnv unreadable(real.get());
+    unreadable.FailNth("KELVOR.DAT", FileOp::kRead, 1, EIO);
+    EXPECT_EQ(LoadSettings(unreadable, &d).error(), EIO);
+    ::unlink(dir.File("KELVOR.DAT").c_str());
+  }
 
   // A save that cannot open, write or close the file says so.
   for (FileOp op : {FileOp::kOpen, FileOp::kWrite, FileOp::kClose}) {
     FaultEnv failing(real.get());
     failing.FailNth("KELVOR.DAT", op, 1, ENOSPC);
-    EXPECT_FALSE(SaveSettings(failing, s)) << static_cast<int>(op);
+    EXPECT_FALSE(SaveSettings(failing, s).ok()) << static_cast<int>(op);
   }
-  EXPECT_TRUE(SaveSettings(*real, s));
+  EXPECT_TRUE(SaveSettings(*real, s).ok());
   EXPECT_EQ(dir.Read("KELVOR.DAT"), std::string(kSettingsSize, '\0'));
 
   // A directory by that name can be neither read nor written.
@@ -109,9 +125,9 @@ TEST(SettingsTest, UnreadableAndUnwritableFiles) {
   other.MakeDir("KELVOR.DAT");
   auto env2 = NewPosixEnv(other.path());
   SettingsRecord t;
-  LoadSettings(*env2, &t);
+  EXPECT_EQ(LoadSettings(*env2, &t).error(), EISDIR);
   EXPECT_EQ(t.log_changes, 0);
-  EXPECT_FALSE(SaveSettings(*env2, t));
+  EXPECT_FALSE(SaveSettings(*env2, t).ok());
 }
 
 TEST(SettingsTest, ReadingOnlyNeverCreatesAndTellsAMissingFileApart) {
@@ -158,7 +174,7 @@ TEST(SettingsTest, ASaveLeavesExactlyTheRecordWhateverTheFileHeld) {
   for (size_t size :
        {size_t{0}, size_t{6}, size_t{56}, size_t{57}, size_t{1 << 20}}) {
     dir.Write("KELVOR.DAT", std::string(size, '\x5A'));
-    EXPECT_TRUE(SaveSettings(*env, s)) << size;
+    EXPECT_TRUE(SaveSettings(*env, s).ok()) << size;
     EXPECT_EQ(dir.Read("KELVOR.DAT"), want) << size;
   }
 }

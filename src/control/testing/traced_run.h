@@ -43,9 +43,9 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
                    std::vector<TracedCall>* calls = nullptr);
 
 // Every file operation, for walks over all of them.
-constexpr FileOp kAllFileOps[] = {FileOp::kOpen,  FileOp::kRead,
-                                  FileOp::kWrite, FileOp::kAppend,
-                                  FileOp::kSize,  FileOp::kClose};
+constexpr FileOp kAllFileOps[] = {
+    FileOp::kOpen, FileOp::kRead,  FileOp::kWrite, FileOp::kAppend,
+    FileOp::kSize, FileOp::kClose, FileOp::kLock};
 
 }  // namespace kelvor
 

@@ -43,6 +43,10 @@ class EnvWrapper : public Env {
                 std::unique_ptr<File>* file) override {
     return base_->Open(dos_name, mode, file);
   }
+  IoStatus LockFile(const std::string& dos_name,
+                    std::unique_ptr<FileLock>* lock) override {
+    return base_->LockFile(dos_name, lock);
+  }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
   void ReportError(std::string_view text) override { base_->ReportError(text); }

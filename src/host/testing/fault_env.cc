@@ -101,6 +101,14 @@ IoStatus FaultEnv::Open(const std::string& dos_name, OpenMode mode,
   return s;
 }
 
+IoStatus FaultEnv::LockFile(const std::string& dos_name,
+                            std::unique_ptr<FileLock>* lock) {
+  const std::string key = FileKey(dos_name);
+  if (IoStatus s = Hit(key, FileOp::kLock); !s.ok()) return s;
+  Trace(key, FileOp::kLock, 0, 0);
+  return EnvWrapper::LockFile(dos_name, lock);
+}
+
 bool FaultEnv::StopRequested() {
   ++checks_;
   return stop_at_check_ > 0 && checks_ >= stop_at_check_;

@@ -49,6 +49,8 @@ class FaultEnv : public EnvWrapper {
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
+  IoStatus LockFile(const std::string& dos_name,
+                    std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override;
 

@@ -49,7 +49,31 @@ class MemFile : public File {
   std::string name_;  // as opened, for the diagnostics
 };
 
+class MemLock : public FileLock {
+ public:
+  MemLock(std::shared_ptr<std::set<std::string>> locked, std::string key)
+      : locked_(std::move(locked)), key_(std::move(key)) {}
+  ~MemLock() override { locked_->erase(key_); }
+
+ private:
+  std::shared_ptr<std::set<std::string>> locked_;
+  std::string key_;
+};
+
 }  // namespace
+
+IoStatus MemEnv::LockFile(const std::string& dos_name,
+                          std::unique_ptr<FileLock>* lock) {
+  const std::string key = FileKey(dos_name);
+  if (files_.count(key) == 0) {
+    return IoStatus::Error(ENOENT, FileOp::kOpen, dos_name);
+  }
+  if (!locked_->insert(key).second) {
+    return IoStatus::Error(EWOULDBLOCK, FileOp::kLock, dos_name);
+  }
+  *lock = std::make_unique<MemLock>(locked_, key);
+  return IoStatus::Ok();
+}
 
 void MemEnv::SetFile(const std::string& dos_name, std::string bytes) {
   files_[FileKey(dos_name)] = std::make_shared<std::string>(std::move(bytes));

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/env.h"
@@ -20,6 +21,8 @@ class MemEnv : public Env {
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
+  IoStatus LockFile(const std::string& dos_name,
+                    std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override { return false; }
   void ReportError(std::string_view text) override {
@@ -30,6 +33,9 @@ class MemEnv : public Env {
  private:
   std::string report_;
   std::map<std::string, std::shared_ptr<std::string>> files_;
+  // Keys of the files locked; shared with the locks, which may outlive us.
+  std::shared_ptr<std::set<std::string>> locked_ =
+      std::make_shared<std::set<std::string>>();
   ClockReading now_{1993, 3, 31, 22, 15, 42};
 };
 
