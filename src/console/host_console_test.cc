@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -55,6 +61,39 @@ pid_t WaitChange(pid_t pid, int* status) {
   return 0;
 }
 
+// Until `done` holds, at most about ten seconds; false if it never did.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+std::string ReadProcFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// True while the thread (/proc/<pid>/task/<tid>) or process (/proc/<pid>)
+// waits in poll(), as a key wait does and nothing else here.
+bool WaitsInPoll(const std::string& proc) {
+  return Contains(ReadProcFile(proc + "/wchan"), "poll");
+}
+
+// True while `sig` is pending for the process, not yet handled.
+bool SignalPending(pid_t pid, int sig) {
+  std::istringstream status(
+      ReadProcFile("/proc/" + std::to_string(pid) + "/status"));
+  const uint64_t bit = uint64_t{1} << (sig - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    }
+  }
+  return false;
+}
+
 TEST(HostConsoleTest, TerminalGetsRawModesAndGetsThemBack) {
   Pty pty;
   if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
@@ -87,7 +126,10 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
         auto host = OpenHostConsole(pty.slave, pty.slave);
         host->display()->Show(Picture(), true);
         host->display()->Bell();
-        Require(pty.ReadOutput(50).empty(), "nothing drawn while running");
+        // Output reaches the terminal in order: what arrives before this
+        // mark was drawn while running.
+        Require(write(pty.slave, "|", 1) == 1, "the mark");
+        Require(pty.ReadOutput(10000) == "|", "nothing drawn while running");
         host->display()->Finish(Picture());
         Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
         std::exit(0);
@@ -115,10 +157,13 @@ TEST(HostConsoleTest, StopSignalEndsAKeyWait) {
         Require(pipe(fds) == 0, "pipe");
         auto host = OpenHostConsole(fds[0], STDERR_FILENO);
         Require(!StopSignalled(), "no stop yet");
-        // From another thread, so that the signal may well be taken there
-        // and not interrupt the wait itself.
-        std::thread sender([] {
-          usleep(100000);
+        // From another thread once this one waits, so that the signal may
+        // well be taken there and not interrupt the wait itself.
+        const std::string waiter =
+            "/proc/self/task/" + std::to_string(syscall(SYS_gettid));
+        std::thread sender([&waiter] {
+          Require(WaitFor([&waiter] { return WaitsInPoll(waiter); }),
+                  "the key wait began");
           kill(getpid(), SIGTERM);
         });
         Require(host->keys()->ReadKey() == kNoKey, "wait ended");
@@ -280,7 +325,13 @@ TEST(HostConsoleTest, InTheBackgroundTheShellKeepsItsModes) {
     own.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
     Require(tcsetattr(pty.slave, TCSANOW, &own) == 0, "the shell's modes");
     kill(job, SIGCONT);
-    usleep(200000);
+    // Handled, and back in its key wait: a job that tried to set the modes
+    // from the background would be stopped by SIGTTOU instead.
+    const std::string job_proc = "/proc/" + std::to_string(job);
+    Require(WaitFor([&] {
+              return !SignalPending(job, SIGCONT) && WaitsInPoll(job_proc);
+            }),
+            "the job handled SIGCONT and waits for a key again");
     int status = 0;
     Require(waitpid(job, &status, WUNTRACED | WNOHANG) == 0,
             "the job goes on after SIGCONT (not stopped, not ended)");

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/monotonic_clock.h"
 
 namespace kelvor {
 
@@ -17,8 +18,10 @@ class FdKeySource : public KeySource {
  public:
   // `terminal`: an ESC with nothing after it within kEscWaitMs is the Esc
   // key (on a pipe only the next byte or the end decides). `on_wake` runs
-  // when a resize or resume interrupts a wait.
-  FdKeySource(int in_fd, bool terminal, std::function<void()> on_wake = {});
+  // when a resize or resume interrupts a wait. `now_ns` measures that wait
+  // (MonotonicNs when null).
+  FdKeySource(int in_fd, bool terminal, std::function<void()> on_wake = {},
+              MonotonicClock now_ns = nullptr);
 
   int ReadKey() override;
   bool KeyWaiting() override;
@@ -34,6 +37,7 @@ class FdKeySource : public KeySource {
   int in_fd_;
   bool terminal_;
   std::function<void()> on_wake_;
+  MonotonicClock now_ns_;
   bool done_;
   KeyDecoder decoder_;
   int64_t last_byte_ns_ = 0;

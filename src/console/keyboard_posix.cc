@@ -1,6 +1,5 @@
 #include <errno.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "console/host_console.h"
@@ -8,21 +7,13 @@
 #include "console/keyboard.h"
 
 namespace kelvor {
-namespace {
-
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-}  // namespace
 
 FdKeySource::FdKeySource(int in_fd, bool terminal,
-                         std::function<void()> on_wake)
+                         std::function<void()> on_wake, MonotonicClock now_ns)
     : in_fd_(in_fd),
       terminal_(terminal),
       on_wake_(std::move(on_wake)),
+      now_ns_(now_ns != nullptr ? now_ns : MonotonicNs),
       done_(in_fd < 0) {}
 
 void FdKeySource::ReadSome() {
@@ -30,7 +21,7 @@ void FdKeySource::ReadSome() {
   const ssize_t n = ::read(in_fd_, buf, sizeof buf);
   if (n > 0) {
     decoder_.Feed(buf, static_cast<size_t>(n));
-    last_byte_ns_ = MonotonicNs();
+    last_byte_ns_ = now_ns_();
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -39,7 +30,7 @@ void FdKeySource::ReadSome() {
 }
 
 int FdKeySource::WaitLeftMs() const {
-  const int64_t waited_ms = (MonotonicNs() - last_byte_ns_) / 1'000'000;
+  const int64_t waited_ms = (now_ns_() - last_byte_ns_) / 1'000'000;
   return waited_ms >= kEscWaitMs ? 0 : static_cast<int>(kEscWaitMs - waited_ms);
 }
 

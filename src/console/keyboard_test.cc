@@ -6,13 +6,47 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/testing/pty.h"
 
 namespace kelvor {
 namespace {
+
+// The inputs stay open where a test needs them to, so a decoder that waited
+// for bytes that never come would block ReadKey for good. Every read here is
+// bounded instead: after kReadLimit the test fails and ends the input, and
+// a ReadKey that then still waits ends the test binary with a message.
+constexpr auto kReadLimit = std::chrono::seconds(10);
+
+std::vector<int> ReadKeys(KeySource& keys, int n,
+                          const std::function<void()>& end_input) {
+  std::promise<std::vector<int>> done;
+  std::future<std::vector<int>> codes = done.get_future();
+  std::thread reader([&keys, n, &done] {
+    std::vector<int> got;
+    for (int i = 0; i < n; ++i) got.push_back(keys.ReadKey());
+    done.set_value(got);
+  });
+  if (codes.wait_for(kReadLimit) != std::future_status::ready) {
+    ADD_FAILURE() << "ReadKey still waiting for " << n << " key(s) after "
+                  << kReadLimit.count() << " s; ending the input";
+    end_input();
+    if (codes.wait_for(kReadLimit) != std::future_status::ready) {
+      std::fprintf(stderr, "ReadKey goes on waiting after the input ended\n");
+      std::_Exit(1);
+    }
+  }
+  reader.join();
+  return codes.get();
+}
 
 struct Pipe {
   int fds[2] = {-1, -1};
@@ -29,33 +63,37 @@ struct Pipe {
     if (fds[1] >= 0) close(fds[1]);
     fds[1] = -1;
   }
+  std::vector<int> Read(KeySource& keys, int n) {
+    return ReadKeys(keys, n, [this] { Close(); });
+  }
 };
 
-std::vector<int> ReadAll(KeySource& keys, int n) {
-  std::vector<int> codes;
-  for (int i = 0; i < n; ++i) codes.push_back(keys.ReadKey());
-  return codes;
-}
+// A clock the test moves by hand.
+int64_t fake_now_ns = 0;
+int64_t FakeNow() { return fake_now_ns; }
+constexpr int64_t kEscWaitNs = FdKeySource::kEscWaitMs * int64_t{1'000'000};
 
 TEST(FdKeySourceTest, PipedAnswersThenEndForever) {
   Pipe p;
   p.Write("Y20\r\n\x1b[A");
   p.Close();
   FdKeySource keys(p.fds[0], false);
-  EXPECT_EQ(ReadAll(keys, 10), (std::vector<int>{'Y', '2', '0', 13, 13, 0, 72,
-                                                 kNoKey, kNoKey, kNoKey}));
+  EXPECT_EQ(p.Read(keys, 10), (std::vector<int>{'Y', '2', '0', 13, 13, 0, 72,
+                                                kNoKey, kNoKey, kNoKey}));
   EXPECT_FALSE(keys.KeyWaiting());
 }
 
 TEST(FdKeySourceTest, PipedEscapeSettledByTheNextByteOrTheEnd) {
   Pipe p;
-  FdKeySource keys(p.fds[0], false);
+  FdKeySource keys(p.fds[0], false, {}, FakeNow);
   p.Write("\x1bx\x1b");
-  EXPECT_EQ(ReadAll(keys, 2), (std::vector<int>{27, 'x'}));
-  // A lone ESC on a pipe that stays open is not settled yet.
+  EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{27, 'x'}));
+  // A lone ESC on a pipe that stays open is not settled yet, however long
+  // it waits.
+  fake_now_ns += 10 * kEscWaitNs;
   EXPECT_FALSE(keys.KeyWaiting());
   p.Close();
-  EXPECT_EQ(ReadAll(keys, 2), (std::vector<int>{27, kNoKey}));
+  EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{27, kNoKey}));
 }
 
 TEST(FdKeySourceTest, KeyWaitingNeverBlocks) {
@@ -65,7 +103,7 @@ TEST(FdKeySourceTest, KeyWaitingNeverBlocks) {
   p.Write("\x1b[6~");
   EXPECT_TRUE(keys.KeyWaiting());
   EXPECT_TRUE(keys.KeyWaiting());
-  EXPECT_EQ(ReadAll(keys, 2), (std::vector<int>{0, 81}));
+  EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{0, 81}));
   EXPECT_FALSE(keys.KeyWaiting());
 }
 
@@ -73,10 +111,10 @@ TEST(FdKeySourceTest, FailedReadIsTheEnd) {
   const int dir = open("/", O_RDONLY | O_DIRECTORY);  // reads fail
   ASSERT_GE(dir, 0);
   FdKeySource keys(dir, false);
-  EXPECT_EQ(ReadAll(keys, 2), (std::vector<int>{kNoKey, kNoKey}));
+  EXPECT_EQ(ReadKeys(keys, 2, [] {}), (std::vector<int>{kNoKey, kNoKey}));
   close(dir);
   FdKeySource none(-1, false);
-  EXPECT_EQ(none.ReadKey(), kNoKey);
+  EXPECT_EQ(ReadKeys(none, 1, [] {}), (std::vector<int>{kNoKey}));
   EXPECT_FALSE(none.KeyWaiting());
 }
 
@@ -86,19 +124,27 @@ TEST(FdKeySourceTest, TerminalEscapeAloneAfterTheWait) {
   termios raw = pty.Modes();
   cfmakeraw(&raw);
   tcsetattr(pty.slave, TCSANOW, &raw);
-  FdKeySource keys(pty.slave, true);
+  FdKeySource keys(pty.slave, true, {}, FakeNow);
+  // The master closed, reads of the slave fail: the input has ended.
+  auto hang_up = [&pty] {
+    close(pty.master);
+    pty.master = -1;
+  };
   ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
-  EXPECT_EQ(keys.ReadKey(), 27);  // no further byte, nor the end, needed
+  // No further byte, nor the end, needed: ReadKey's own wait runs out.
+  EXPECT_EQ(ReadKeys(keys, 1, hang_up), (std::vector<int>{27}));
   ASSERT_EQ(write(pty.master, "\x1bOP\xc3\xa9", 5), 5);
-  EXPECT_EQ(ReadAll(keys, 3), (std::vector<int>{0, 59, 0x82}));
+  EXPECT_EQ(ReadKeys(keys, 3, hang_up), (std::vector<int>{0, 59, 0x82}));
   // KeyWaiting counts the wait from when it saw the ESC.
   ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
   pollfd ready{pty.slave, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, 10000), 1);  // however late the pty passes it on
   EXPECT_FALSE(keys.KeyWaiting());
-  usleep(2 * FdKeySource::kEscWaitMs * 1000);
+  fake_now_ns += kEscWaitNs - 1;
+  EXPECT_FALSE(keys.KeyWaiting());
+  fake_now_ns += 1;
   EXPECT_TRUE(keys.KeyWaiting());
-  EXPECT_EQ(keys.ReadKey(), 27);
+  EXPECT_EQ(ReadKeys(keys, 1, hang_up), (std::vector<int>{27}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/monotonic_clock.h"
 #include "console/renderer.h"
 
 namespace kelvor {
@@ -26,9 +27,9 @@ TermSize QueryTermSize(int fd);
 
 class TerminalDisplay : public Display {
  public:
-  // `now_ns` reads a monotonic clock in nanoseconds; tests pass their own.
+  // `now_ns`: the clock that paces frames (MonotonicNs when null).
   TerminalDisplay(int out_fd, TermCaps caps, TermSize size,
-                  int64_t (*now_ns)() = nullptr);
+                  MonotonicClock now_ns = nullptr);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -53,7 +54,7 @@ class TerminalDisplay : public Display {
   int out_fd_;
   TermCaps caps_;
   TermSize size_;
-  int64_t (*now_ns_)();
+  MonotonicClock now_ns_;
   Frame last_;
   bool have_last_ = false;
   bool broken_ = false;  // a write failed: the terminal is gone

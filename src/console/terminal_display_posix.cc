@@ -1,23 +1,15 @@
 #include <sys/ioctl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "console/host_signals.h"
+#include "console/monotonic_clock.h"
 #include "console/terminal_display.h"
 #include "host/fd_write.h"
 
 namespace kelvor {
 namespace {
-
-// The coarse clock is a few milliseconds coarse and far cheaper to read,
-// which matters as Show is called once per record of a long walk.
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Colours back to the terminal's own, cursor visible and of its own shape.
 std::string RestoreBytes(const TermCaps& caps) {

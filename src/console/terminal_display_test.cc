@@ -102,16 +102,30 @@ TEST_F(TerminalDisplayTest, FinishDrawsTheLastPictureAndRestoresAtTheEnd) {
 }
 
 TEST_F(TerminalDisplayTest, StopsDrawingWhenTheTerminalIsGone) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
+  // The display's terminal: a pipe nobody reads, so the first write fails.
+  int gone[2];
+  ASSERT_EQ(pipe(gone), 0);
+  close(gone[0]);
   void (*old)(int) = signal(SIGPIPE, SIG_IGN);
-  TerminalDisplay d(fds[1], TermCaps{}, TermSize{}, FakeNow);
-  Screen s;
-  d.Show(s, true);
-  d.Show(s, true);
-  d.Finish(s);
-  close(fds[1]);
+  const int terminal = gone[1];
+  {
+    TerminalDisplay d(terminal, TermCaps{}, TermSize{}, FakeNow);
+    Screen s;
+    d.Show(s, true);
+    // The same descriptor now leads somewhere again: whatever the display
+    // still writes, a frame, the final screen or the restoring bytes at its
+    // end, would arrive here.
+    ASSERT_EQ(dup2(out_fd(), terminal), terminal);
+    WriteBytes(&s, "A", 1);
+    d.Show(s, true);
+    fake_now_ns += 100 * kMs;
+    EXPECT_FALSE(d.FrameDue());
+    d.Show(s, false);
+    d.Bell();
+    d.Finish(s);
+  }
+  EXPECT_EQ(Written(), "");
+  close(terminal);
   signal(SIGPIPE, old);
 }
 
