@@ -18,6 +18,7 @@
 #include "maintenance/progress_bar.h"
 #include "maintenance/status_display.h"
 #include "userfile/user_file.h"
+#include "userfile/user_file_report.h"
 #include "userfile/user_walk.h"
 
 namespace kelvor {

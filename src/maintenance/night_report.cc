@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "userfile/user_file.h"
-
 namespace kelvor {
 namespace {
 
@@ -20,20 +18,6 @@ std::string UserNumber(long user) {
 }
 
 }  // namespace
-
-void ReportUserFileOpen(Env& env, const IoStatus& s) {
-  env.ReportError(PathOf(s, kUserFileName) + ": " + s.reason());
-}
-
-void ReportUserFileFailed(Env& env, const IoStatus& s, const char* failed,
-                          long user) {
-  env.ReportError(PathOf(s, kUserFileName) + ": " + failed + " at user " +
-                  UserNumber(user) + ": " + s.reason());
-}
-
-void ReportUserFileClose(Env& env, const IoStatus& s) {
-  env.ReportError(PathOf(s, kUserFileName) + ": close failed: " + s.reason());
-}
 
 void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path) {
   // The default path names a DOS folder: the sysop's first night meets

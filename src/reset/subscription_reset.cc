@@ -19,8 +19,8 @@
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
 #include "userfile/user_file.h"
+#include "userfile/user_file_report.h"
 #include "userfile/user_walk.h"
-#include "userfile/walk_report.h"
 
 namespace kelvor {
 namespace {
@@ -131,7 +131,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   std::unique_ptr<File> users;
   if (IoStatus opened = OpenUserFile(env, &users); !opened.ok()) {
     ShowUserFileOpenError(c);
-    env.ReportError(opened.ToString());
+    ReportUserFileOpen(env, opened);
     return kExitFailure;
   }
   uint64_t length_bytes = 0;
@@ -154,7 +154,15 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   const WalkResult walk = sized.ok()
                               ? WalkUserFile(env, *users, restamp)
                               : WalkResult{WalkEnd::kReadFailed, 1, sized};
-  ReportWalkEnd(env, walk, restamp.failure);
+  const long at_user = static_cast<long>(walk.stopped_at_user);
+  if (walk.end == WalkEnd::kReadFailed) {
+    ReportUserFileFailed(env, walk.status.ok() ? restamp.failure : walk.status,
+                         "read failed", at_user);
+  } else if (walk.end == WalkEnd::kWriteFailed) {
+    ReportUserFileFailed(env, restamp.failure, "write failed", at_user);
+  } else if (walk.end == WalkEnd::kStopped) {
+    ReportStoppedAt(env, at_user);
+  }
 
   MoveCursor(c, 1, 20);
   SetTextColor(c, kLightRed);
@@ -163,7 +171,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
   const IoStatus closed = users->Close();
-  if (!closed.ok()) env.ReportError(UserFileFailure(closed, "close failed"));
+  if (!closed.ok()) ReportUserFileClose(env, closed);
   return walk.end == WalkEnd::kDone && closed.ok() ? kExitOk : kExitFailure;
 }
 

@@ -67,11 +67,6 @@ IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,
   return s;
 }
 
-std::string UserFileFailure(const IoStatus& s, const std::string& what) {
-  if (!s.shown_path().empty()) return s.ToString(what);
-  return std::string(kUserFileName) + ": " + what + ": " + s.reason();
-}
-
 IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record) {
   return file.WriteAt(RecordOffset(index), record.bytes.data(),
                       kUserRecordSize);

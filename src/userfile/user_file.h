@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "host/env.h"
@@ -83,11 +82,6 @@ IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,
 
 // Writes the 315 bytes of `record` over the record at `index`.
 IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record);
-
-// The line standard error gets for a failure on the user file: "<path>:
-// <what>: <reason>", the path being the user file's name where the status
-// has none.
-std::string UserFileFailure(const IoStatus& s, const std::string& what);
 
 }  // namespace kelvor
 
