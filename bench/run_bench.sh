@@ -98,3 +98,7 @@ echo "  headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h
 echo "peak RSS (limit 16384 KiB):"
 echo "  100,000 users: $(rss "$work/small.dat") KiB"
 echo "  1,000,000 users: $(rss "$work/quiet.dat") KiB"
+
+# kelvor-report beside the night's figures, on files of its own.
+echo
+bash "$here/report_bench.sh" "$build" "$runs" | sed -n '/^kelvor-report/,$p'

@@ -1,7 +1,7 @@
 // levels: one row per security level present in the user file, in level
 // order, with the counts and the range of subscription dates.
+#include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "report/report_verbs.h"
@@ -10,11 +10,12 @@
 namespace kelvor {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
+// 16 bytes, so that the 65536 slots take 1 MiB and stay in the cache: a
+// file of more than four thousand million users (1.2 TiB) is not one a BBS
+// keeps.
 struct LevelCount {
-  int64_t users = 0;
-  int64_t with_date = 0;
+  uint32_t users = 0;
+  uint32_t with_date = 0;
   // Stamps compared as date word then time word, both as stored: the
   // packing puts the year before the month before the day.
   uint32_t oldest = UINT32_MAX;
@@ -31,21 +32,35 @@ DateStamp Unpacked(uint32_t key) {
 int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
   std::unique_ptr<File> users;
   if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
-  // One slot for each of the 65536 levels: the counting costs an index, and
-  // the memory is the same for ten users as for ten million.
-  std::vector<LevelCount> counts(65536);
+  // A slot for each level present, found through a table of all 65536:
+  // the counting costs an index, and the memory is bounded whatever the
+  // file's size. The table holds slot numbers, not the slots themselves, so
+  // that a file of thousands of scattered levels touches a few pages, not
+  // a megabyte's worth (each first touch of a page costs a fault).
+  std::vector<uint16_t> slot_of(65536);
+  std::vector<bool> seen(65536);
+  std::vector<LevelCount> counts;
+  counts.reserve(256);
   int64_t total = 0;
   if (!ScanUsers(*users, ctx, [&](int64_t, const UserRecord& record) {
         ++total;
-        LevelCount& c =
-            counts[static_cast<uint16_t>(SecurityLevel(record)) ^ 0x8000u];
+        const uint16_t level =
+            static_cast<uint16_t>(SecurityLevel(record)) ^ 0x8000u;
+        if (!seen[level]) {
+          seen[level] = true;
+          slot_of[level] = static_cast<uint16_t>(counts.size());
+          counts.emplace_back();
+        }
+        LevelCount& c = counts[slot_of[level]];
         ++c.users;
+        // Without branches: whether a stamp has a date is as good as random
+        // from one user to the next.
         const DateStamp stamp = GetStamp(record);
-        if (!stamp.HasDate()) return;
-        ++c.with_date;
+        const bool dated = stamp.HasDate();
+        c.with_date += dated ? 1 : 0;
         const uint32_t key = (uint32_t{stamp.date} << 16) | stamp.time;
-        if (key < c.oldest) c.oldest = key;
-        if (key > c.newest) c.newest = key;
+        c.oldest = std::min(c.oldest, dated ? key : UINT32_MAX);
+        c.newest = std::max(c.newest, dated ? key : 0u);
       })) {
     return kReportFailed;
   }
@@ -66,10 +81,10 @@ int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
     out.Put("{\"rows\":[");
   }
   int64_t levels = 0;
-  // The slots run from -32768 up: slot i holds level i - 32768.
-  for (size_t i = 0; i < counts.size(); ++i) {
-    const LevelCount& c = counts[i];
-    if (c.users == 0) continue;
+  // In level order: table entry i is level i - 32768.
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (!seen[i]) continue;
+    const LevelCount& c = counts[slot_of[i]];
     const int level = static_cast<int>(i) - 32768;
     const std::string oldest =
         c.with_date > 0 ? StampText(Unpacked(c.oldest)) : "";
@@ -96,18 +111,17 @@ int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
                     .Field(newest)
                     .Done());
         break;
-      case Format::kJson: {
-        Json j;
-        j["level"] = level;
-        j["users"] = c.users;
-        j["with_date"] = c.with_date;
-        j["without_date"] = c.users - c.with_date;
-        j["oldest"] = oldest.empty() ? Json() : Json(oldest);
-        j["newest"] = newest.empty() ? Json() : Json(newest);
+      case Format::kJson:
         out.Put(levels == 0 ? "\n" : ",\n");
-        out.Put(j.dump());
+        out.Put(JsonRow()
+                    .Number("level", level)
+                    .Number("users", c.users)
+                    .Number("with_date", c.with_date)
+                    .Number("without_date", c.users - c.with_date)
+                    .TextOrNull("oldest", oldest)
+                    .TextOrNull("newest", newest)
+                    .Done());
         break;
-      }
     }
     ++levels;
   }
@@ -118,11 +132,13 @@ int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
                   levels == 1 ? "level" : "levels");
     out.Put(line);
   } else if (r.format == Format::kJson) {
-    Json summary;
-    summary["users_in_file"] = total;
-    summary["levels"] = levels;
     out.Put(levels == 0 ? "]" : "\n]");
-    out.Put(",\"summary\":" + summary.dump() + "}\n");
+    out.Put(",\"summary\":");
+    out.Put(JsonRow()
+                .Number("users_in_file", total)
+                .Number("levels", levels)
+                .Done());
+    out.Put("}\n");
   }
   return kReportOk;
 }

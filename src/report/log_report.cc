@@ -4,7 +4,6 @@
 // but those few flags is held whatever the log's size.
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -13,8 +12,6 @@
 
 namespace kelvor {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string LogError(const IoStatus& status, const std::string& host) {
   const std::string path = status.shown_path();
@@ -108,19 +105,19 @@ class LogPrinter {
                      .Field(rec.stopped ? "true" : "false")
                      .Done());
         break;
-      case Format::kJson: {
-        Json j;
-        j["run_date"] = rec.run_date ? Json(*rec.run_date) : Json();
-        j["user"] = rec.user;
-        j["name"] = rec.name;
-        j["from_level"] = rec.from_level;
-        j["to_level"] = rec.to_level;
-        j["action"] = rec.action != nullptr ? Json(rec.action) : Json();
-        j["stopped"] = rec.stopped;
+      case Format::kJson:
         out_.Put(tally.records == 0 ? "\n" : ",\n");
-        out_.Put(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+        out_.Put(
+            JsonRow()
+                .TextOrNull("run_date", rec.run_date.value_or(""))
+                .Number("user", rec.user)
+                .Text("name", rec.name)
+                .Number("from_level", rec.from_level)
+                .Number("to_level", rec.to_level)
+                .TextOrNull("action", rec.action != nullptr ? rec.action : "")
+                .Bool("stopped", rec.stopped)
+                .Done());
         break;
-      }
     }
     ++tally.records;
   }
@@ -175,10 +172,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   LogPrinter printer(r, out);
   printer.Head();
   if (r.format == Format::kJson) {
-    Json head;
-    head["log"] = ShownPath(host);
-    std::string text =
-        head.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = JsonRow().Text("log", ShownPath(host)).Done();
     text.pop_back();  // the closing brace: the rows and summary follow
     out.Put(text);
     out.Put(",\"rows\":[");
@@ -259,13 +253,15 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     out.Put(line);
     out.Put("Change log: " + ShownPath(host) + whose + ".\n");
   } else if (r.format == Format::kJson) {
-    Json summary;
-    summary["runs"] = t.runs;
-    summary["stopped_runs"] = t.stopped_runs;
-    summary["records"] = t.records;
-    summary["other_lines"] = t.other_lines;
     out.Put(t.records == 0 ? "]" : "\n]");
-    out.Put(",\"summary\":" + summary.dump() + "}\n");
+    out.Put(",\"summary\":");
+    out.Put(JsonRow()
+                .Number("runs", t.runs)
+                .Number("stopped_runs", t.stopped_runs)
+                .Number("records", t.records)
+                .Number("other_lines", t.other_lines)
+                .Done());
+    out.Put("}\n");
   }
   return kReportOk;
 }

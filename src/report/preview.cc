@@ -1,7 +1,5 @@
 // preview: the users tonight's run would lower, found by the night's own
 // walk and rule over a file opened for reading only.
-#include <nlohmann/json.hpp>
-
 #include "maintenance/lapse_rule.h"
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
@@ -9,23 +7,20 @@
 namespace kelvor {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string JsonText(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 struct Preview {
   Preview(const ReportRequest& r, const ClockReading& night, bool restamp,
           Output& out)
       : r(r),
         rule(MakeLapseRule(r.from_level, r.days, night)),
         restamp(restamp),
+        would_go("to " + Decimal(r.to_level) +
+                 (restamp ? ", restamped" : ", cleared")),
         out(out) {}
 
   const ReportRequest& r;
   LapseRule rule;
   bool restamp;
+  std::string would_go;  // the same for every row
   Output& out;
   int64_t users = 0;
   int64_t at_level = 0;
@@ -51,8 +46,7 @@ struct Preview {
                     .Right(SecurityLevel(record), 6)
                     .Left(date.empty() ? "none" : date, 19)
                     .Right(age, 6)
-                    .Last("to " + Decimal(r.to_level) +
-                          (restamp ? ", restamped" : ", cleared"))
+                    .Last(would_go)
                     .Done());
         break;
       case Format::kTsv:
@@ -66,19 +60,18 @@ struct Preview {
                     .Field(action)
                     .Done());
         break;
-      case Format::kJson: {
-        Json j;
-        j["user"] = user;
-        j["name"] = name;
-        j["level"] = SecurityLevel(record);
-        j["date"] = date.empty() ? Json() : Json(date);
-        j["age"] = age;
-        j["to_level"] = r.to_level;
-        j["action"] = action;
+      case Format::kJson:
         out.Put(lowered == 0 ? "\n" : ",\n");
-        out.Put(JsonText(j));
+        out.Put(JsonRow()
+                    .Number("user", user)
+                    .Text("name", name)
+                    .Number("level", SecurityLevel(record))
+                    .TextOrNull("date", date)
+                    .Number("age", age)
+                    .Number("to_level", r.to_level)
+                    .Text("action", action)
+                    .Done());
         break;
-      }
     }
     ++lowered;
   }
@@ -113,13 +106,13 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
   } else if (r.format == Format::kTsv) {
     out.Put("user\tname\tlevel\tdate\tage\tto_level\taction\n");
   } else {
-    Json head;
-    head["night"] = IsoDate(night);
-    head["from_level"] = r.from_level;
-    head["to_level"] = r.to_level;
-    head["days"] = r.days;
-    head["settings"] = settings_source;
-    std::string text = JsonText(head);
+    std::string text = JsonRow()
+                           .Text("night", IsoDate(night))
+                           .Number("from_level", r.from_level)
+                           .Number("to_level", r.to_level)
+                           .Number("days", r.days)
+                           .Text("settings", settings_source)
+                           .Done();
     text.pop_back();  // the closing brace: the rows and summary follow
     out.Put(text);
     out.Put(",\"rows\":[");
@@ -147,13 +140,13 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
             ? "Settings: KELVOR.DAT.\n"
             : "Settings: KELVOR.DAT is not there; the defaults are used.\n");
   } else if (r.format == Format::kJson) {
-    Json summary;
-    summary["users_in_file"] = preview.users;
-    summary["at_from_level"] = preview.at_level;
-    summary["would_be_lowered"] = preview.lowered;
     out.Put(preview.lowered == 0 ? "]" : "\n]");
     out.Put(",\"summary\":");
-    out.Put(JsonText(summary));
+    out.Put(JsonRow()
+                .Number("users_in_file", preview.users)
+                .Number("at_from_level", preview.at_level)
+                .Number("would_be_lowered", preview.lowered)
+                .Done());
     out.Put("}\n");
   }
   return kReportOk;

@@ -1,8 +1,6 @@
 #include "report/report_output.h"
-
-#include <cstdio>
-
 #include "console/cp437.h"
+#include "console/decimal.h"
 
 namespace kelvor {
 namespace {
@@ -49,17 +47,35 @@ std::string ShownName(const UserRecord& r) {
 
 std::string StampText(DateStamp stamp) {
   if (!stamp.HasDate()) return "";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", stamp.Year(),
-                stamp.Month(), stamp.Day(), stamp.time >> 11,
-                (stamp.time >> 5) & 0x3F, (stamp.time & 0x1F) * 2);
-  return buf;
+  // "%04d-%02d-%02d %02d:%02d:%02d" made by hand: a report may show a
+  // million of them. No field can exceed its digits (year at most 2107,
+  // the others at most 63).
+  char buf[19];
+  auto two = [&](int at, int v) {
+    buf[at] = static_cast<char>('0' + v / 10);
+    buf[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  const int year = stamp.Year();
+  two(0, year / 100);
+  two(2, year % 100);
+  buf[4] = '-';
+  two(5, stamp.Month());
+  buf[7] = '-';
+  two(8, stamp.Day());
+  buf[10] = ' ';
+  two(11, stamp.time >> 11);
+  buf[13] = ':';
+  two(14, (stamp.time >> 5) & 0x3F);
+  buf[16] = ':';
+  two(17, (stamp.time & 0x1F) * 2);
+  return std::string(buf, sizeof buf);
 }
 
 std::string Decimal(long long value) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%lld", value);
-  return buf;
+  char buf[kMaxDecimalLength];
+  char* end = buf + sizeof buf;
+  const char* p = FormatDecimal(static_cast<long>(value), end);
+  return std::string(p, static_cast<size_t>(end - p));
 }
 
 void TableLine::Gap() {
@@ -95,6 +111,65 @@ TableLine& TableLine::Last(std::string_view text) {
 std::string TableLine::Done() {
   while (!text_.empty() && text_.back() == ' ') text_.pop_back();
   text_.push_back('\n');
+  return std::move(text_);
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (const char ch : utf8) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (b < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out.append("\\u00");
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+void JsonRow::Key(const char* key) {
+  if (text_.size() > 1) text_.push_back(',');
+  text_.push_back('"');
+  text_.append(key);
+  text_.append("\":");
+}
+
+JsonRow& JsonRow::Number(const char* key, long long value) {
+  Key(key);
+  text_.append(Decimal(value));
+  return *this;
+}
+
+JsonRow& JsonRow::Text(const char* key, std::string_view utf8) {
+  Key(key);
+  text_.append(JsonString(utf8));
+  return *this;
+}
+
+JsonRow& JsonRow::TextOrNull(const char* key, std::string_view utf8) {
+  if (utf8.empty()) {
+    Key(key);
+    text_.append("null");
+    return *this;
+  }
+  return Text(key, utf8);
+}
+
+JsonRow& JsonRow::Bool(const char* key, bool value) {
+  Key(key);
+  text_.append(value ? "true" : "false");
+  return *this;
+}
+
+std::string JsonRow::Done() {
+  text_.push_back('}');
   return std::move(text_);
 }
 

@@ -83,6 +83,30 @@ class TsvLine {
   bool first_ = true;
 };
 
+// One JSON object on one line, its members in the order given: every
+// object a verb prints, made straight into text. A JSON library's writer
+// was measured at twice the time of a whole preview of 60,000 rows (it sets
+// up for each text it writes); texts here are valid UTF-8 already, and
+// escaping them takes a few lines (see JsonString). The tests read the
+// output back with two independent parsers.
+class JsonRow {
+ public:
+  JsonRow& Number(const char* key, long long value);
+  JsonRow& Text(const char* key, std::string_view utf8);
+  // null for an empty text: a field with nothing to show.
+  JsonRow& TextOrNull(const char* key, std::string_view utf8);
+  JsonRow& Bool(const char* key, bool value);
+  std::string Done();
+
+ private:
+  void Key(const char* key);
+  std::string text_ = "{";
+};
+
+// `utf8` as a JSON string, quotes included: '"' and '\\' escaped, bytes
+// below 0x20 as \u00XX, everything else (UTF-8 included) as it is.
+std::string JsonString(std::string_view utf8);
+
 std::string Decimal(long long value);
 
 }  // namespace kelvor

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvor {
 namespace {
 
@@ -35,6 +37,22 @@ TEST(ReportOutputTest, ColumnsPadByCharactersNotBytes) {
             "\u00e9t\u00e9      7  x\n");
   EXPECT_EQ(TableLine().Left("a", 4).Left("", 4).Done(), "a\n");
   EXPECT_EQ(TsvLine().Field("a").Field("").Field(-3).Done(), "a\t\t-3\n");
+}
+
+TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
+  // Every byte below 0x80 (a name shows none of the controls, but a path
+  // may), quotes and backslashes, and the glyphs of every byte above.
+  std::string text;
+  for (int b = 1; b < 128; ++b) text.push_back(static_cast<char>(b));
+  for (int b = 128; b < 256; ++b) {
+    text += ShownText(std::string(1, static_cast<char>(b)));
+  }
+  const std::string row =
+      JsonRow().Text("t", text).TextOrNull("n", "").Number("x", -5).Done();
+  const auto doc = nlohmann::json::parse(row);
+  EXPECT_EQ(doc["t"], text);
+  EXPECT_TRUE(doc["n"].is_null());
+  EXPECT_EQ(doc["x"], -5);
 }
 
 }  // namespace
