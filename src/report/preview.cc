@@ -34,31 +34,37 @@ struct Preview {
     if (t.lapsed) Row(index + 1, record, t.age);
   }
 
+  // Made in the same room row after row: a preview may list a million.
+  std::string name;
+  TableLine table;
+  TsvLine tsv;
+
   void Row(int64_t user, const UserRecord& record, int16_t age) {
-    const std::string name = ShownName(record);
-    const std::string date = StampText(GetStamp(record));
+    ShownName(record, &name);
+    char stamp[kStampTextSize];
+    const std::string_view date = StampText(GetStamp(record), stamp);
     const char* action = restamp ? "restamp" : "clear";
     switch (r.format) {
       case Format::kTable:
-        out.Put(TableLine()
-                    .Right(user, 8)
+        table.Clear();
+        out.Put(table.Right(user, 8)
                     .Left(name, 35)
                     .Right(SecurityLevel(record), 6)
                     .Left(date.empty() ? "none" : date, 19)
                     .Right(age, 6)
                     .Last(would_go)
-                    .Done());
+                    .Finish());
         break;
       case Format::kTsv:
-        out.Put(TsvLine()
-                    .Field(user)
+        tsv.Clear();
+        out.Put(tsv.Field(user)
                     .Field(name)
                     .Field(SecurityLevel(record))
                     .Field(date)
                     .Field(age)
                     .Field(r.to_level)
                     .Field(action)
-                    .Done());
+                    .Finish());
         break;
       case Format::kJson:
         out.Put(lowered == 0 ? "\n" : ",\n");

@@ -1,4 +1,5 @@
 #include "report/report_output.h"
+
 #include "console/cp437.h"
 #include "console/decimal.h"
 
@@ -24,33 +25,46 @@ bool Output::Flush() {
   return !failed_;
 }
 
+void AppendShownText(std::string_view cp437, std::string* out) {
+  out->reserve(out->size() + cp437.size() * 3);
+  for (const char ch : cp437) {
+    const uint8_t b = static_cast<uint8_t>(ch);
+    if (b >= 32 && b < 127) {
+      out->push_back(ch);  // ASCII, as most names are
+    } else if (b < 32 || b == 127) {
+      out->push_back('?');
+    } else {
+      const Utf8Glyph& g = Cp437Glyph(b);
+      out->append(g.bytes, g.size);
+    }
+  }
+}
+
 std::string ShownText(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (const char ch : cp437) {
-    const uint8_t b = static_cast<uint8_t>(ch);
-    if (b < 32 || b == 127) {
-      out.push_back('?');
-    } else {
-      const Utf8Glyph& g = Cp437Glyph(b);
-      out.append(g.bytes, g.size);
-    }
-  }
+  AppendShownText(cp437, &out);
   return out;
 }
 
-std::string ShownName(const UserRecord& r) {
+void ShownName(const UserRecord& r, std::string* out) {
   char name[kMaxNameLength + 1];
   const size_t n = NameText(r, name);
-  return ShownText(std::string_view(name, n));
+  out->clear();
+  AppendShownText(std::string_view(name, n), out);
 }
 
-std::string StampText(DateStamp stamp) {
-  if (!stamp.HasDate()) return "";
+std::string ShownName(const UserRecord& r) {
+  std::string out;
+  ShownName(r, &out);
+  return out;
+}
+
+std::string_view StampText(DateStamp stamp, char (&buf)[kStampTextSize]) {
+  if (!stamp.HasDate()) return {};
   // "%04d-%02d-%02d %02d:%02d:%02d" made by hand: a report may show a
   // million of them. No field can exceed its digits (year at most 2107,
   // the others at most 63).
-  char buf[19];
   auto two = [&](int at, int v) {
     buf[at] = static_cast<char>('0' + v / 10);
     buf[at + 1] = static_cast<char>('0' + v % 10);
@@ -68,14 +82,23 @@ std::string StampText(DateStamp stamp) {
   two(14, (stamp.time >> 5) & 0x3F);
   buf[16] = ':';
   two(17, (stamp.time & 0x1F) * 2);
-  return std::string(buf, sizeof buf);
+  return std::string_view(buf, kStampTextSize);
+}
+
+std::string StampText(DateStamp stamp) {
+  char buf[kStampTextSize];
+  return std::string(StampText(stamp, buf));
+}
+
+std::string_view Decimal(long long value, char (&buf)[kMaxDecimalLength]) {
+  char* end = buf + kMaxDecimalLength;
+  const char* p = FormatDecimal(static_cast<long>(value), end);
+  return std::string_view(p, static_cast<size_t>(end - p));
 }
 
 std::string Decimal(long long value) {
   char buf[kMaxDecimalLength];
-  char* end = buf + sizeof buf;
-  const char* p = FormatDecimal(static_cast<long>(value), end);
-  return std::string(p, static_cast<size_t>(end - p));
+  return std::string(Decimal(value, buf));
 }
 
 void TableLine::Gap() {
@@ -99,13 +122,20 @@ TableLine& TableLine::Right(std::string_view text, int width) {
 }
 
 TableLine& TableLine::Right(long long value, int width) {
-  return Right(Decimal(value), width);
+  char buf[kMaxDecimalLength];
+  return Right(Decimal(value, buf), width);
 }
 
 TableLine& TableLine::Last(std::string_view text) {
   Gap();
   text_.append(text);
   return *this;
+}
+
+std::string_view TableLine::Finish() {
+  while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+  text_.push_back('\n');
+  return text_;
 }
 
 std::string TableLine::Done() {
@@ -143,7 +173,8 @@ void JsonRow::Key(const char* key) {
 
 JsonRow& JsonRow::Number(const char* key, long long value) {
   Key(key);
-  text_.append(Decimal(value));
+  char buf[kMaxDecimalLength];
+  text_.append(Decimal(value, buf));
   return *this;
 }
 
@@ -180,7 +211,15 @@ TsvLine& TsvLine::Field(std::string_view text) {
   return *this;
 }
 
-TsvLine& TsvLine::Field(long long value) { return Field(Decimal(value)); }
+TsvLine& TsvLine::Field(long long value) {
+  char buf[kMaxDecimalLength];
+  return Field(Decimal(value, buf));
+}
+
+std::string_view TsvLine::Finish() {
+  text_.push_back('\n');
+  return text_;
+}
 
 std::string TsvLine::Done() {
   text_.push_back('\n');

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/decimal.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {
@@ -45,13 +46,19 @@ class Output {
 // Code page 437 text as UTF-8, a byte below 32 or 127 as "?": no name can
 // bring a control code, a tab or a line end into the output.
 std::string ShownText(std::string_view cp437);
-// The record's name so.
+// The same appended to *out.
+void AppendShownText(std::string_view cp437, std::string* out);
+// The record's name so, into *out (its room kept from row to row).
+void ShownName(const UserRecord& r, std::string* out);
 std::string ShownName(const UserRecord& r);
 
 // The stamp as "YYYY-MM-DD hh:mm:ss", each field as stored (a month 13
 // stays 13; the seconds are the stored half-seconds doubled), or "" for a
 // stamp without a date.
 std::string StampText(DateStamp stamp);
+// The same in `buf`, without a heap allocation.
+constexpr size_t kStampTextSize = 19;
+std::string_view StampText(DateStamp stamp, char (&buf)[kStampTextSize]);
 
 // A table row in the making: each column padded to its width in screen
 // columns (one per code point), numbers set to the right.
@@ -64,6 +71,10 @@ class TableLine {
   TableLine& Last(std::string_view text);
   // The line with trailing blanks taken off and its line end.
   std::string Done();
+  // The same, left in the line's own buffer; Clear() then starts the next
+  // line in the same room, for rows made by the million.
+  std::string_view Finish();
+  void Clear() { text_.clear(); }
 
  private:
   void Gap();
@@ -77,6 +88,12 @@ class TsvLine {
   TsvLine& Field(std::string_view text);
   TsvLine& Field(long long value);
   std::string Done();
+  // As TableLine's.
+  std::string_view Finish();
+  void Clear() {
+    text_.clear();
+    first_ = true;
+  }
 
  private:
   std::string text_;
@@ -108,6 +125,8 @@ class JsonRow {
 std::string JsonString(std::string_view utf8);
 
 std::string Decimal(long long value);
+// The same in `buf`, without a heap allocation.
+std::string_view Decimal(long long value, char (&buf)[kMaxDecimalLength]);
 
 }  // namespace kelvor
 
