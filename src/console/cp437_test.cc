@@ -20,6 +20,22 @@ TEST(Cp437Test, ControlBytesArePictographs) {
   EXPECT_EQ(GlyphText(0x7F), "⌂");
 }
 
+// Pinned whole: two glyphs swapped would leave the table distinct and
+// every byte still mapping back to itself.
+TEST(Cp437Test, UpperHalfGlyphs) {
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += GlyphText(static_cast<uint8_t>(b));
+  EXPECT_EQ(high,
+            "ÇüéâäàåçêëèïîìÄÅ"
+            "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+            "áíóúñÑªº¿⌐¬½¼¡«»"
+            "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+            "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+            "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+            "αßΓπΣσµτΦΘΩδ∞φε∩"
+            "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ");  // 0xFF: a blank
+}
+
 TEST(Cp437Test, SampleGlyphs) {
   const struct {
     uint8_t byte;

@@ -102,6 +102,8 @@ TEST(LineInputTest, KeyScripts) {
        "x#####"},
       {"backspace at the start does nothing", 6, "ab<Home><BS><Enter>", "ab", 0,
        "ab####"},
+      {"backspace on an empty field does nothing", 6, "<BS><BS>x<Enter>", "x",
+       1, "x#####"},
       {"delete at the end does nothing", 6, "ab<Del><Enter>", "ab", 2,
        "ab####"},
       {"backspace at the end", 6, "abc<BS><Enter>", "ab", 2, "ab####"},

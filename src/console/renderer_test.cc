@@ -42,6 +42,21 @@ TEST(RendererTest, ChangedCellsOnly) {
   EXPECT_EQ(Diff(Blank(), next), "\x1b[2;3H\x1b[0;37;40mX");
 }
 
+// The reset box's blanks go from light grey on black to light grey on blue
+// once the question screen has been up: same character, new colours.
+TEST(RendererTest, ACellWhoseAttributeAloneChangedIsRedrawn) {
+  Frame last = Blank();
+  Frame next = Blank();
+  const Cell blank = last.cells[2 * kColumns + 4];  // column 5, row 3
+  Put(&last, 5, 3, blank.ch, 0x07);
+  Put(&next, 5, 3, blank.ch, 0x17);
+  EXPECT_EQ(Diff(last, next), "\x1b[3;5H\x1b[0;37;44m \x1b[1;1H");
+  // And the other way: a character kept, its blinking gone.
+  Put(&last, 5, 3, 'K', 0x9A);
+  Put(&next, 5, 3, 'K', 0x1A);
+  EXPECT_EQ(Diff(last, next), "\x1b[3;5H\x1b[0;1;32;44mK\x1b[1;1H");
+}
+
 TEST(RendererTest, NearbyChangesRedrawTheGapInsteadOfMoving) {
   Frame last = Blank();
   Frame next = Blank();

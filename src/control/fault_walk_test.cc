@@ -57,18 +57,19 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   const std::string& clean_log = Contents(clean, kLog);
   long all = 0;
   LogLinesBefore(clean_log, 1 << 30, &all);
-  ASSERT_EQ(all, 568);
+  ASSERT_EQ(all, kNightLowered);
   ASSERT_EQ(clean_log, kOldLog + Header() +
                            LogLinesBefore(clean_log, 1 << 30, &all) +
                            Trailer(all));
   const std::vector<long> logged_users = LoggedUsers(clean_log);
-  ASSERT_EQ(logged_users.size(), 568u);
-  // The walk covers what it means to: three block reads and a fresh read
-  // per lowered user, a write per lowered user, and a write to the log for
-  // the header, each lowered user's lines and the trailer.
-  ASSERT_EQ(walk.Count(kUsers, FileOp::kRead), 3 + 568);
-  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 568);
-  ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 1 + 568 + 1);
+  ASSERT_EQ(static_cast<long>(logged_users.size()), kNightLowered);
+  // The walk covers what it means to: the block reads and a fresh read per
+  // lowered user, a write per lowered user, and a write to the log for the
+  // header, each lowered user's lines and the trailer.
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kRead),
+            kNightBlockReads + kNightLowered);
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), kNightLowered);
+  ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 1 + kNightLowered + 1);
 
   for (const std::string& name : {kUsers, kLog, kSettings}) {
     for (FileOp op : kAllFileOps) {
@@ -205,7 +206,10 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   EXPECT_EQ(r.reason,
             "change log KELVOR.LOG: Permission denied (set its path with "
             "kelvor CONFIG)");
-  EXPECT_GT(walk.failed, 1650);
+  // Every read, write and log append was failed once, besides the rest.
+  EXPECT_GT(walk.failed, walk.Count(kUsers, FileOp::kRead) +
+                             walk.Count(kUsers, FileOp::kWrite) +
+                             walk.Count(kLog, FileOp::kAppend));
 }
 
 TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
@@ -215,9 +219,10 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
   ASSERT_EQ(walk.clean.status, kExitOk);
   const std::string& clean_users = Contents(walk.clean, kUsers);
   // Users 1, 2, 4, 5, ... are at level 20: two in three.
-  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), 1134);
-  EXPECT_EQ(RowText(walk.clean.screen, 20, 1, 38),
-            "Changed 1134 Users Subscription Dates!");
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), kNightAtLevel20);
+  const std::string closing = "Changed " + std::to_string(kNightAtLevel20) +
+                              " Users Subscription Dates!";
+  EXPECT_EQ(RowText(walk.clean.screen, 20, 1, closing.size()), closing);
 
   for (FileOp op : kAllFileOps) {
     const int calls = walk.Count(kUsers, op);
@@ -250,7 +255,8 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
       EXPECT_EQ(RowText(r.screen, 21, 1, 16), "Done Processing!");
     }
   }
-  EXPECT_GT(walk.failed, 2000);
+  EXPECT_GT(walk.failed, walk.Count(kUsers, FileOp::kRead) +
+                             walk.Count(kUsers, FileOp::kWrite));
 }
 
 TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {

@@ -90,7 +90,7 @@ TEST(RunLockTest, ASecondWalkingRunEndsAtOnceAndNothingIsDoneTwice) {
   const std::string log = dir.Read(kLog);
   long lowered = 0;
   LogLinesBefore(log, 1 << 30, &lowered);
-  EXPECT_EQ(lowered, 1700 - 1700 / 3);
+  EXPECT_EQ(lowered, kNightAtLevel20);
   EXPECT_EQ(log.find(" Maint Ran"), log.rfind(" Maint Ran"));
   EXPECT_NE(dir.Read(kUsers), users_before);
 

@@ -486,19 +486,22 @@ TEST_F(MaintenanceRunTest, TheRuleIsTestedAgainOnAFreshCopy) {
   std::vector<UserRecord> users = Night();
   dir_.Write("SFUSERS.DAT", Bytes(users));
   std::vector<UserRecord> meanwhile = users;
-  // The BBS renews BOB's subscription and changes a byte of ALICE's.
+  // The BBS renews BOB's subscription, moves FRANK to another level (his
+  // stamp as lapsed as before) and changes a byte of ALICE's.
   SetStamp(&meanwhile[1], DateStamp{0, PackDate(1993, 3, 31)});
+  SetSecurityLevel(&meanwhile[5], 30);
   meanwhile[0].bytes[250] ^= 0x5A;
   MeddlingEnv env(real_.get(),
                   [&] { dir_.Write("SFUSERS.DAT", Bytes(meanwhile)); });
   program_.env = &env;
   EXPECT_EQ(Run(20, 10, 30), kExitOk);
   std::vector<UserRecord> want = meanwhile;
-  for (int i : {0, 5, 6}) want[i] = Lowered(meanwhile[i], 10, true);
+  for (int i : {0, 6}) want[i] = Lowered(meanwhile[i], 10, true);
   EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
   const std::string log = dir_.Read("KELVOR.LOG");
   EXPECT_EQ(log.find("BOB"), std::string::npos);
-  EXPECT_NE(log.find(Trailer(3)), std::string::npos);
+  EXPECT_EQ(log.find("FRANK"), std::string::npos);
+  EXPECT_NE(log.find(Trailer(2)), std::string::npos);
 }
 
 TEST_F(MaintenanceRunTest, TrailingPieceAndEmptyFile) {

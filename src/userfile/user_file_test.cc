@@ -64,7 +64,8 @@ TEST_F(UserFileTest, OpensOnlyAnExistingFileWhateverItsCase) {
 
 TEST_F(UserFileTest, WalkHandsOutEveryRecordAcrossBlocksAndTheTrailingPiece) {
   const std::vector<UserRecord> users = Users(7);
-  for (size_t per_block : {1, 2, 3, 7, 832}) {
+  for (size_t per_block :
+       {size_t{1}, size_t{2}, size_t{3}, size_t{7}, kRecordsPerBlock}) {
     for (const std::string& tail : {std::string(), std::string("abcde")}) {
       SCOPED_TRACE(per_block);
       dir_.Write("SFUSERS.DAT", Bytes(users) + tail);
@@ -107,21 +108,23 @@ TEST_F(UserFileTest, TrailingPieceIsCountedByTheBarButIsNoUser) {
 }
 
 TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
-  // 900 records: the second block read fails; user 833 was not handled.
-  dir_.Write("SFUSERS.DAT", Bytes(Users(900)));
+  // A block and some: the second block read fails, and the first user it
+  // was to deliver was not handled.
+  const int64_t block = static_cast<int64_t>(kRecordsPerBlock);
+  dir_.Write("SFUSERS.DAT", Bytes(Users(static_cast<int>(block) + 68)));
   {
     env_.FailNth("SFUSERS.DAT", FileOp::kRead, 2);
     auto f = Open();
     Recorder rec;
     const WalkResult w = WalkUserFile(env_, *f, rec);
     EXPECT_EQ(w.end, WalkEnd::kReadFailed);
-    EXPECT_EQ(w.stopped_at_user, 833);
-    EXPECT_EQ(rec.pieces.size(), 832u);
+    EXPECT_EQ(w.stopped_at_user, block + 1);
+    EXPECT_EQ(rec.pieces.size(), kRecordsPerBlock);
     EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kRead), 2);  // no retry
   }
   {
     // The second block read gets 10 records and part of an 11th, then
-    // fails: those 10 are handled, and user 843 is the one named.
+    // fails: those 10 are handled, and the 11th is the one named.
     FaultEnv env(real_.get());
     env.FailReadPartway("SFUSERS.DAT", 2, 10 * 315 + 200);
     std::unique_ptr<File> f;
@@ -129,9 +132,10 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     Recorder rec;
     const WalkResult w = WalkUserFile(env, *f, rec);
     EXPECT_EQ(w.end, WalkEnd::kReadFailed);
-    EXPECT_EQ(w.stopped_at_user, 843);
-    EXPECT_EQ(rec.pieces, std::vector<size_t>(842, 315));
-    EXPECT_EQ(rec.records, Bytes(Users(842)));
+    EXPECT_EQ(w.stopped_at_user, block + 11);
+    EXPECT_EQ(rec.pieces,
+              std::vector<size_t>(static_cast<size_t>(block) + 10, 315));
+    EXPECT_EQ(rec.records, Bytes(Users(static_cast<int>(block) + 10)));
     EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), 2);
   }
   {

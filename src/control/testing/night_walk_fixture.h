@@ -30,12 +30,22 @@ inline std::string SettingsBytes(bool restamp, bool log,
   return std::string(b.begin(), b.end());
 }
 
-// Three blocks' worth of users and a trailing piece. Every third user is
-// at level 20 and lapsed, enough lowered users for the log to be written
-// in more than one piece; the others are kept at 20 or hold other levels.
+// Two whole blocks and part of a third, so that the walk crosses block
+// boundaries and ends on a short read, whatever the block's size.
+inline constexpr int kNightUsers = 2 * static_cast<int>(kRecordsPerBlock) + 36;
+// The block reads of a walk over them: the last one is short.
+inline constexpr int kNightBlockReads =
+    kNightUsers / static_cast<int>(kRecordsPerBlock) + 1;
+// Users 1, 4, 7, ... and the bad name (user 2) are lowered by "20 10 30".
+inline constexpr long kNightLowered = (kNightUsers + 2) / 3 + 1;
+// All but users 3, 6, 9, ... are at level 20.
+inline constexpr long kNightAtLevel20 = kNightUsers - kNightUsers / 3;
+
+// kNightUsers users and a trailing piece. Every third user is at level 20
+// and lapsed; the others are kept at 20 or hold other levels.
 inline FileSet NightFiles() {
   std::vector<UserRecord> users;
-  for (int i = 0; i < 1700; ++i) {
+  for (int i = 0; i < kNightUsers; ++i) {
     const std::string name = "USER " + std::to_string(i + 1);
     const uint8_t fill = static_cast<uint8_t>(i);
     if (i % 3 == 0) {
