@@ -1,5 +1,7 @@
 #include "control/testing/traced_run.h"
 
+#include <gtest/gtest.h>
+
 #include "control/dispatch.h"
 #include "control/program.h"
 
@@ -24,6 +26,10 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
   out.status = RunProgram(p, args);
   out.screen = fake.console.screen;
   out.reason = faults.ReportedError();
+  // Every way out with status 1 says why on standard error; status 0 says
+  // nothing there.
+  EXPECT_EQ(out.status != kExitOk, !out.reason.empty())
+      << "status " << out.status << ", reason \"" << out.reason << "\"";
 
   std::vector<std::string> watched;
   for (const auto& entry : files) watched.push_back(entry.first);
