@@ -8,6 +8,7 @@ namespace kelvor {
 namespace {
 
 constexpr size_t kNameWidth = 35;
+constexpr size_t kRuleLength = 79;
 constexpr size_t kBlockBytes = 256 * 1024;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -94,7 +95,7 @@ LogLine ParseLogLine(std::string_view s) {
     line.kind = LogLineKind::kBlank;
     return line;
   }
-  if (s == std::string_view(std::string(79, '-'))) {
+  if (s.size() == kRuleLength && s.find_first_not_of('-') == s.npos) {
     line.kind = LogLineKind::kRule;
     return line;
   }
