@@ -377,7 +377,8 @@ if command -v bash >/dev/null; then
   rm -f "$work/pid" "$work/rc" "$work/before" "$work/after"
   hold_at 500001
   tmx new-session -d -x 80 -y 25 -s k -c "$work/d" \
-    "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL PS1='ready> ' bash --norc --noprofile -i"
+    "env -i PATH=\"$PATH\" TERM=xterm-256color LC_ALL=$LC_ALL ASAN_OPTIONS='$ASAN_OPTIONS' \
+     UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' PS1='ready> ' bash --norc --noprofile -i"
   wait_for "ready>"
   tmx send-keys -t k -l "stty -g >'$work/before'; ($preload sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" 20 10 0' '$kelvor'; echo \$? >'$work/rc'; stty -g >'$work/after')"
   preload=

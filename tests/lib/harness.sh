@@ -105,6 +105,10 @@ catches_stop_signals() {
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
 
+# The preloaded helpers below come before a sanitizer's runtime in the
+# library list, which it refuses unless told that this is meant.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
 # --- The fixed clock.
 # The faketime wrapper keeps its shared clock in named semaphores and shared
 # memory under /dev/shm, which it leaks whenever it is signalled or a run
