@@ -53,15 +53,20 @@ for i in $(seq "$kills"); do
   rm -f KELVOR.LOG "$gate".[0-9]*
   hold=() midway=1
   case $((i % 5)) in
-    # From a hundredth of the file on: some users are done by then.
-    1) user=$((users / 100 + $(random $((users * 99 / 100))) + 1))
+    # A block read in the back half of the file, however large a block is:
+    # some users are done by then, and some are left.
+    1) user=$((users / 2 + $(random $((users / 2))) + 1))
       [ "$i" = 1 ] && user=1 midway=0  # once before anything was read
       moment="at the block read of user #$user"
       hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pread FAIL_IO_AT=$(((user - 1) * 315))) ;;
+    # From a hundredth of the file to nine tenths: lowered users on both
+    # sides of the write.
     2) user=$((users / 100 + $(random $((users * 89 / 100))) + 1))
       moment="at the write of the first lowered user from #$user"
       hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pwrite FAIL_IO_AT=$(((user - 1) * 315))) ;;
-    3) n=$(($(random "$lowered") + 2))  # after the header, one write a user
+    # After the header, one write a user; not the last user's, which would
+    # leave nothing undone.
+    3) n=$(($(random $((lowered - 1))) + 2))
       moment="at log write $n"
       hold=(FAIL_IO_NAME=KELVOR.LOG FAIL_IO_OP=write FAIL_IO_N=$n) ;;
     4) moment="at the user file's close" midway=0
