@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -61,6 +62,18 @@ pid_t WaitChange(pid_t pid, int* status) {
   return 0;
 }
 
+// Every child here ends within this many seconds: one that hangs is ended
+// by SIGALRM, which fails its death test or its parent's check of how it
+// ended, instead of holding the test run until its timeout.
+constexpr unsigned kChildSeconds = 30;
+void BoundChild() { alarm(kChildSeconds); }
+
+// True when `fd` has something to read within about ten seconds.
+bool ReadableSoon(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 10000) == 1;
+}
+
 // Until `done` holds, at most about ten seconds; false if it never did.
 bool WaitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 1000; ++i) {
@@ -100,6 +113,7 @@ TEST(HostConsoleTest, TerminalGetsRawModesAndGetsThemBack) {
   const termios before = pty.Modes();
   EXPECT_EXIT(
       {
+        BoundChild();
         setenv("TERM", "xterm-256color", 1);
         Require(std::setlocale(LC_ALL, "C.UTF-8") != nullptr, "locale");
         auto host = OpenHostConsole(pty.slave, pty.slave);
@@ -122,6 +136,7 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
   if (!pty.Open()) GTEST_SKIP() << "no pseudo-terminal";
   EXPECT_EXIT(
       {
+        BoundChild();
         setenv("TERM", "dumb", 1);
         auto host = OpenHostConsole(pty.slave, pty.slave);
         host->display()->Show(Picture(), true);
@@ -137,6 +152,7 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
       testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       {
+        BoundChild();
         setenv("TERM", "xterm", 1);
         int fds[2];
         Require(pipe(fds) == 0, "pipe");
@@ -153,6 +169,7 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
 TEST(HostConsoleTest, StopSignalEndsAKeyWait) {
   EXPECT_EXIT(
       {
+        BoundChild();
         int fds[2];
         Require(pipe(fds) == 0, "pipe");
         auto host = OpenHostConsole(fds[0], STDERR_FILENO);
@@ -182,6 +199,7 @@ TEST(HostConsoleTest, SecondStopSignalEndsAtOnceWithTheTerminalRestored) {
   const termios before = pty.Modes();
   EXPECT_EXIT(
       {
+        BoundChild();
         setenv("TERM", "xterm", 1);
         auto host = OpenHostConsole(pty.slave, pty.slave);
         host->display()->Show(Picture(), true);
@@ -205,6 +223,7 @@ TEST(HostConsoleTest, FailedAssertionRestoresTheTerminal) {
   const termios before = pty.Modes();
   EXPECT_EXIT(
       {
+        BoundChild();
         setenv("TERM", "xterm", 1);
         auto host = OpenHostConsole(pty.slave, pty.slave);
         host->display()->Show(Picture(), true);
@@ -224,6 +243,7 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    BoundChild();
     // A group of its own whose parent is in another group of the session:
     // the kernel discards stop signals sent to an orphaned group, which the
     // test binary's own group may be under a detached CI run.
@@ -238,6 +258,7 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
     _exit(7);
   }
   char r;
+  ASSERT_TRUE(ReadableSoon(ready[0])) << "the child never got ready";
   ASSERT_EQ(read(ready[0], &r, 1), 1);
   EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[H\x1b[2J"));
   EXPECT_TRUE(IsRaw(pty.Modes()));
@@ -271,7 +292,7 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   EXPECT_FALSE(Contains(resized, std::string(41, ' ')));
 
   kill(child, SIGTERM);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WaitChange(child, &status), child) << "the child did not end";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_TRUE(SameModes(pty.Modes(), before));
@@ -292,6 +313,7 @@ TEST(HostConsoleTest, InTheBackgroundTheShellKeepsItsModes) {
   const pid_t shell = fork();
   ASSERT_GE(shell, 0);
   if (shell == 0) {
+    BoundChild();
     // The shell: a session of its own, the pty its terminal.
     Require(setsid() > 0, "a session");
     Require(ioctl(pty.slave, TIOCSCTTY, 0) == 0, "the controlling terminal");
@@ -299,6 +321,7 @@ TEST(HostConsoleTest, InTheBackgroundTheShellKeepsItsModes) {
     const pid_t job = fork();
     Require(job >= 0, "fork");
     if (job == 0) {
+      BoundChild();
       setpgid(0, 0);
       signal(SIGTTOU, SIG_DFL);
       char c;
