@@ -51,6 +51,7 @@ struct Case {
   int status;
   std::string reason;
   bool users_untouched = false;  // and no log created
+  bool opens_users = true;       // false: the user file is not even opened
   std::string row1 = "";         // what the screen's first row says
   FileSet files = Files();
 };
@@ -115,6 +116,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "SFUSERS.DAT: " + Text(ENOENT),
        true,
+       true,
        "Error Opening SFUSERS.DAT; Or Could Not Locate It.",
        Without(Files(), kUsers)},
       {"utility read fails",
@@ -155,6 +157,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "another kelvor is running here (KELVOR.DAT is locked)",
        true,
+       false,
        running},
       {"utility with settings unreadable",
        {"UTILITY"},
@@ -163,6 +166,54 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitOk,
        ""},
       {"night done", {"20", "10", "30"}, "", nullptr, kExitOk, ""},
+      {"night without a user file",
+       {"20", "10", "30"},
+       "",
+       nullptr,
+       kExitFailure,
+       "SFUSERS.DAT: " + Text(ENOENT),
+       false,
+       true,
+       "Error Opening SFUSERS.DAT; Or Could Not Locate It.",
+       Without(Files(), kUsers)},
+      {"night read fails",
+       {"20", "10", "30"},
+       "",
+       Fail(kUsers, FileOp::kRead, 2, EIO),
+       kExitFailure,
+       "SFUSERS.DAT: read failed at user #1: " + Text(EIO)},
+      {"night write fails",
+       {"20", "10", "30"},
+       "",
+       Fail(kUsers, FileOp::kWrite, 3, ENOSPC),
+       kExitFailure,
+       "SFUSERS.DAT: write failed at user #4: " + Text(ENOSPC)},
+      {"night log cannot be opened",
+       {"20", "10", "30"},
+       "",
+       [](FaultEnv& env) {
+         env.FailNth(kNewLog, FileOp::kOpen, 1, ENOENT);
+         env.FailNth(kNewLog, FileOp::kOpen, 2, ENOENT);
+       },
+       kExitFailure,
+       "change log NEW.LOG: " + Text(ENOENT) +
+           " (set its path with kelvor CONFIG)",
+       true,
+       false,
+       "Error Opening NEW.LOG; Or Could Not Locate It."},
+      {"night log write fails",
+       {"20", "10", "30"},
+       "",
+       Fail(kNewLog, FileOp::kAppend, 3, ENOSPC),
+       kExitFailure,
+       "change log NEW.LOG: write failed after user #2 was lowered: " +
+           Text(ENOSPC)},
+      {"night stopped",
+       {"20", "10", "30"},
+       "",
+       [](FaultEnv& env) { env.StopAtCheck(5); },
+       kExitFailure,
+       "stopped at user #5"},
       {"night during a run",
        {"20", "10", "30"},
        "",
@@ -170,6 +221,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "another kelvor is running here (KELVOR.DAT is locked)",
        true,
+       false,
        running},
       {"night with settings unopenable",
        {"20", "10", "30"},
@@ -178,6 +230,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "KELVOR.DAT: " + Text(EACCES),
        true,
+       false,
        no_settings},
       {"night with settings unreadable",
        {"20", "10", "30"},
@@ -186,6 +239,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "KELVOR.DAT: " + Text(EIO),
        true,
+       false,
        no_settings},
       {"night with defaults unwritable",
        {"20", "10", "30"},
@@ -194,6 +248,7 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
        kExitFailure,
        "KELVOR.DAT: " + Text(ENOSPC),
        true,
+       false,
        no_settings,
        Without(Files(), kSettings)},
   };
@@ -207,6 +262,9 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
       EXPECT_EQ(Contents(r, kUsers),
                 k.files.count(kUsers) != 0 ? k.files.at(kUsers) : "<missing>");
       EXPECT_EQ(Contents(r, kNewLog), "<missing>");
+    }
+    if (!k.opens_users) {
+      EXPECT_EQ(r.counts.at({kUsers, FileOp::kOpen}), 0);
     }
     if (!k.row1.empty()) {
       EXPECT_EQ(RowText(r.screen, 1, 1, static_cast<int>(k.row1.size())),
