@@ -118,8 +118,7 @@ bool KeyWaiting(Console& c) {
   return c.keys != nullptr && c.keys->KeyWaiting();
 }
 
-void Refresh(Console& c) {
-  if (c.display == nullptr || !c.display->FrameDue()) return;
+void ShowPicture(Console& c) {
   PutInDeferred(c);
   c.display->Show(c.screen, false);
 }

@@ -17,7 +17,7 @@ namespace kelvor {
 constexpr int kNoKey = -1;
 
 struct Console;
-void Refresh(Console& c);
+inline void Refresh(Console& c);
 
 class Display {
  public:
@@ -117,8 +117,11 @@ int ReadKey(Console& c);
 bool KeyWaiting(Console& c);
 
 // Lets the display show the latest picture if one is due, the writes held
-// back put in first; the walking modes call it once per record.
-void Refresh(Console& c);
+// back put in first. Inline: the walking modes call it once per record.
+void ShowPicture(Console& c);
+inline void Refresh(Console& c) {
+  if (c.display != nullptr && c.display->FrameDue()) ShowPicture(c);
+}
 // Shows the final picture; called once at the end of the program.
 void Finish(Console& c);
 

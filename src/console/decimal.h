@@ -3,6 +3,8 @@
 #ifndef KELVOR_CONSOLE_DECIMAL_H_
 #define KELVOR_CONSOLE_DECIMAL_H_
 
+#include <array>
+#include <bit>
 #include <cstddef>
 
 namespace kelvor {
@@ -23,6 +25,28 @@ inline char* FormatDecimal(long value, char* end) {
   } while (magnitude != 0);
   if (value < 0) *--p = '-';
   return p;
+}
+
+// The cells "%ld" of `value` takes, counted without dividing: the number
+// of bits gives the number of digits but for one, which a power of ten
+// decides. (The powers of ten from 10 on are even, so m | 1 has the digits
+// of m.)
+inline int DecimalLength(long value) {
+  static_assert(sizeof value == 8);
+  static constexpr auto kPowersOfTen = [] {
+    // Up to the largest below 2^64.
+    std::array<unsigned long, 20> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
+  const unsigned long m = (value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                     : static_cast<unsigned long>(value)) |
+                          1;
+  const int bits = std::bit_width(m);
+  const int guess = bits * 1233 >> 12;  // 1233 / 4096 is about log10(2)
+  const int digits = guess + (m >= kPowersOfTen[guess] ? 1 : 0);
+  return digits + (value < 0 ? 1 : 0);
 }
 
 }  // namespace kelvor

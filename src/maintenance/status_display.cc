@@ -1,7 +1,5 @@
 #include "maintenance/status_display.h"
 
-#include <array>
-#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -26,40 +24,11 @@ constexpr int kStatusColumn = 25;
 constexpr int kStatusRow = 17;
 // The name and "Security Lowered" are padded to this many cells.
 constexpr int kPaddedWidth = 40;
-// The skipping status is written over this many blanks.
-constexpr int kSkipBlanks = 42;
 
 // The name field's least width.
 constexpr size_t kNameWidth = kPaddedWidth;
 constexpr char kLowered[] = "Security Lowered";
 constexpr char kSkipping[] = "Skipping Security Level ";
-constexpr size_t kSkippingLength = sizeof kSkipping - 1;
-
-// The magnitude of `value`, safe for the most negative one too.
-unsigned long Magnitude(long value) {
-  return value < 0 ? 0UL - static_cast<unsigned long>(value)
-                   : static_cast<unsigned long>(value);
-}
-
-// The cells "%ld" of `value` takes, counted without dividing: the number
-// of bits gives the number of digits but for one, which a power of ten
-// decides. (The powers of ten from 10 on are even, so m | 1 has the digits
-// of m.)
-int DecimalLength(long value) {
-  static_assert(sizeof value == 8);
-  static constexpr auto kPowersOfTen = [] {
-    // Up to the largest below 2^64.
-    std::array<unsigned long, 20> powers{};
-    powers[0] = 1;
-    for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-    return powers;
-  }();
-  const unsigned long m = Magnitude(value) | 1;
-  const int bits = std::bit_width(m);
-  const int guess = bits * 1233 >> 12;  // 1233 / 4096 is about log10(2)
-  const int digits = guess + (m >= kPowersOfTen[guess] ? 1 : 0);
-  return digits + (value < 0 ? 1 : 0);
-}
 
 // "%ld" of `value` as its `length` bytes (DecimalLength) at `out`.
 void PutDecimal(long value, int length, uint8_t* out) {
@@ -183,47 +152,6 @@ RecordShows::~RecordShows() {
   if (c_.deferred == this) PutInDeferredWritesNow(c_);
 }
 
-void RecordShows::User(long user_number, const UserRecord& record,
-                       bool skipping) {
-  Defer(c_, this);
-  // Nothing else is written between these shows: they share one order,
-  // and only where the last leaves the cursor counts.
-  const uint64_t order = ++order_;
-  if (user_number < number_low_ || user_number > number_high_) {
-    NumberLength(user_number);
-  }
-  number_.Note(number_length_, order) = user_number;
-  const int16_t level = SecurityLevel(record);
-  const int level_length = DecimalLength(level);
-  level_.Note(level_length, order) = level;
-
-  // Nearly every name fits the field and holds no byte of 13 or less: its
-  // text is then all its bytes, looked at and noted in three chunks of 16.
-  static_assert(kNameOffset + kMaxNameLength + 1 <= kUserRecordSize);
-  static_assert(kMaxNameLength < 128);
-  constexpr size_t kChunks = 3;
-  static_assert(kNameWidth <= 16 * kChunks);
-  static_assert(kNameColumn + kPaddedWidth <= kColumns);
-  const uint8_t* name = &record.bytes[kNameOffset];
-  const size_t declared = DeclaredLength(record);
-  if (declared <= kNameWidth &&
-      (LowBytes<kChunks>(name) & Below(declared)) == 0) {
-    NameBytes& slot = name_.Note(kPaddedWidth, order);
-    std::memcpy(slot.bytes, name, 16 * kChunks);
-    slot.length = static_cast<uint8_t>(declared);
-    newest_ = Newest::kName;
-    newest_cells_ = kPaddedWidth;
-  } else {
-    OtherName(record, order);
-  }
-
-  if (skipping) {
-    status_.Note(kSkipBlanks, order) = level;
-    newest_ = Newest::kStatus;
-    newest_cells_ = static_cast<int>(kSkippingLength) + level_length;
-  }
-}
-
 void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
   const NameScan scan = ScanName(record);
   const size_t n = scan.length;
@@ -251,6 +179,8 @@ void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
 }
 
 void RecordShows::Lowered() {
+  static_assert(sizeof kSkipping - 1 == kSkippingLength);
+  static_assert(kNameCells == kPaddedWidth);
   static_assert(decltype(status_)::kShortestWrite == kPaddedWidth);
   static_assert(decltype(status_)::kLongestWrite == kSkipBlanks);
   static_assert(decltype(name_)::kShortestWrite == kPaddedWidth);

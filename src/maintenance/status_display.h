@@ -7,8 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console.h"
+#include "console/decimal.h"
 #include "console/field_writes.h"
 #include "userfile/user_record.h"
 
@@ -50,22 +56,82 @@ class RecordShows final : public DeferredWrites {
 
   // The user number, the record's level and name (NameText, taken from the
   // record in place) and, when `skipping`, the skipping status with the
-  // level, in that order.
-  void User(long user_number, const UserRecord& record, bool skipping);
+  // level, in that order. Inline: it is made for every user.
+  void User(long user_number, const UserRecord& record, bool skipping) {
+    Defer(c_, this);
+    // Nothing else is written between these shows: they share one order,
+    // and only where the last leaves the cursor counts.
+    const uint64_t order = ++order_;
+    if (user_number < number_low_ || user_number > number_high_) {
+      NumberLength(user_number);
+    }
+    number_.Note(number_length_, order) = user_number;
+    const int16_t level = SecurityLevel(record);
+    const int level_length = DecimalLength(level);
+    level_.Note(level_length, order) = level;
+    if (!ShortName(record, order)) OtherName(record, order);
+    if (skipping) {
+      status_.Note(kSkipBlanks, order) = level;
+      newest_ = Newest::kStatus;
+      newest_cells_ = kSkippingLength + level_length;
+    }
+  }
   void Lowered();
 
  private:
+  static constexpr int kSkipBlanks = 42;
+  static constexpr int kSkippingLength = 24;  // "Skipping Security Level "
+  static constexpr int kNameCells = 40;
+
   // The name bytes as read; those past `length` are blanks on the screen.
   struct NameBytes {
-    uint8_t bytes[kMaxNameLength + 1];
+    alignas(16) uint8_t bytes[kMaxNameLength + 1];
     uint8_t length;
   };
+
+  // Nearly every name fits the field's 40 cells and holds no byte of 13 or
+  // less: its text is then all its bytes, looked at and noted in three
+  // chunks of 16. False for any other name, which is left alone.
+  bool ShortName(const UserRecord& record, uint64_t order) {
+    static_assert(kNameOffset + 48 <= kUserRecordSize);
+    // The length byte is signed: 128-255 are no name.
+    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+    if (length > kNameCells) return false;
+    const uint8_t declared = static_cast<uint8_t>(length < 0 ? 0 : length);
+    const uint8_t* name = &record.bytes[kNameOffset];
+#if defined(__SSE2__)
+    const __m128i thirteen = _mm_set1_epi8(13);
+    __m128i chunk[3];
+    uint64_t low = 0;
+    for (int k = 0; k < 3; ++k) {
+      chunk[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name) + k);
+      const __m128i hit =
+          _mm_cmpeq_epi8(_mm_min_epu8(chunk[k], thirteen), chunk[k]);
+      low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
+             << (16 * k);
+    }
+    if ((low & ((uint64_t{1} << declared) - 1)) != 0) return false;
+    NameBytes& slot = name_.Note(kNameCells, order);
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes) + k, chunk[k]);
+    }
+#else
+    for (int i = 0; i < declared; ++i) {
+      if (name[i] <= 13) return false;
+    }
+    NameBytes& slot = name_.Note(kNameCells, order);
+    std::memcpy(slot.bytes, name, 48);
+#endif
+    slot.length = declared;
+    newest_ = Newest::kName;
+    newest_cells_ = kNameCells;
+    return true;
+  }
   // Where the newest write began: the cursor stands after its cells.
   enum class Newest : uint8_t { kNone, kName, kStatus };
 
   void PutIn(Console& c) override;
-  // The name when it is not one that fits the field and holds no byte of
-  // 13 or less: noted, or written through the byte rules.
+  // Any name ShortName leaves: noted, or written through the byte rules.
   void OtherName(const UserRecord& record, uint64_t order);
   // Sets number_length_ for `user_number` and the run of numbers of that
   // length around it: one user number follows another, so the length of
