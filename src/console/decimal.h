@@ -49,6 +49,20 @@ inline int DecimalLength(long value) {
   return digits + (value < 0 ? 1 : 0);
 }
 
+// The same for an int ("%d"), worked in 32 bits: the walking modes count
+// a level's cells for every user.
+inline int DecimalLength(int value) {
+  static constexpr unsigned kPowersOfTen[] = {
+      1,      10,      100,      1000,      10000,
+      100000, 1000000, 10000000, 100000000, 1000000000};
+  const unsigned m = (value < 0 ? 0U - static_cast<unsigned>(value)
+                                : static_cast<unsigned>(value)) |
+                     1;
+  const int guess = std::bit_width(m) * 1233 >> 12;
+  const int digits = guess + (m >= kPowersOfTen[guess] ? 1 : 0);
+  return digits + (value < 0 ? 1 : 0);
+}
+
 }  // namespace kelvor
 
 #endif  // KELVOR_CONSOLE_DECIMAL_H_

@@ -48,18 +48,19 @@ class RecordReader {
   // it failed: they are the file's as much as any others. A trailing part
   // of a record that the failed read delivered is not handed out.
   IoStatus ReadNextRecord(const UserRecord** piece, size_t* n) {
-    if (next_ + 4 < whole_) {
-      // The common case, kept inline: a record of the block in hand, and
-      // the fields a walk looks at fetched a few records ahead.
-      const uint8_t* ahead = block_[next_ + 4].bytes.data();
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + kSecurityLevelOffset);
-      __builtin_prefetch(ahead + kStampDateOffset);
-      *piece = &block_[next_++];
+    if (const UserRecord* record = NextOfBlock()) {
+      *piece = record;
       *n = kUserRecordSize;
       return IoStatus::Ok();
     }
     return ReadNextPiece(piece, n);
+  }
+
+  // The next whole record of the block in hand, where it lies, or nullptr
+  // once the block is used up and ReadNextRecord must read on. Inline and
+  // without a status: a walk asks for it for nearly every record.
+  const UserRecord* NextOfBlock() {
+    return next_ < whole_ ? &block_[next_++] : nullptr;
   }
 
  private:

@@ -47,12 +47,14 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   RecordReader reader(&file);
   int64_t index = 0;
   for (;;) {
-    size_t n = 0;
-    const UserRecord* record = nullptr;
-    if (IoStatus s = reader.ReadNextRecord(&record, &n); !s.ok()) {
-      return {WalkEnd::kReadFailed, index + 1, s};
+    size_t n = kUserRecordSize;
+    const UserRecord* record = reader.NextOfBlock();
+    if (record == nullptr) {
+      if (IoStatus s = reader.ReadNextRecord(&record, &n); !s.ok()) {
+        return {WalkEnd::kReadFailed, index + 1, s};
+      }
+      if (n == 0) return {};
     }
-    if (n == 0) return {};
     // Checked before the record is begun, so that a record is either
     // handled whole or not at all.
     if (n == kUserRecordSize && env.StopRequested()) {
