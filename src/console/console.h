@@ -73,7 +73,14 @@ struct Console {
   bool direct_screen_writes = false;
   // Writes held back (see Defer); `screen` lacks them until they are put in.
   DeferredWrites* deferred = nullptr;
+  // Refreshes left before the display is asked again whether a frame is due.
+  int refreshes_unasked = 0;
 };
+
+// A walk refreshes for every record, many thousands of times between two
+// frames; the display is asked only at every this-many-th, a few
+// microseconds of walking apart.
+constexpr int kRefreshesPerAsk = 32;
 
 // Puts in the writes held back, if any. Every function below does this
 // first; whoever reads c.screen directly calls it before.
@@ -120,6 +127,11 @@ bool KeyWaiting(Console& c);
 // back put in first. Inline: the walking modes call it once per record.
 void ShowPicture(Console& c);
 inline void Refresh(Console& c) {
+  if (c.refreshes_unasked > 0) {
+    --c.refreshes_unasked;
+    return;
+  }
+  c.refreshes_unasked = kRefreshesPerAsk - 1;
   if (c.display != nullptr && c.display->FrameDue()) ShowPicture(c);
 }
 // Shows the final picture; called once at the end of the program.
