@@ -166,6 +166,33 @@ TEST(ConsoleTest, HeldWritesWaitWhileNoPictureIsDue) {
   EXPECT_EQ(other.put_ins, 1);
 }
 
+// Counts how often the console asks whether a frame is due.
+class AskedDisplay : public FakeDisplay {
+ public:
+  mutable int asked = 0;
+
+ private:
+  bool FrameDue() const override {
+    ++asked;
+    return true;
+  }
+};
+
+TEST(ConsoleTest, RefreshAsksTheDisplayAtTheFirstAndEvery32nd) {
+  AskedDisplay display;
+  Console c;
+  c.display = &display;
+  HeldWrites held;
+  Defer(c, &held);
+  Refresh(c);
+  EXPECT_EQ(display.asked, 1);
+  EXPECT_EQ(held.put_ins, 1);
+  for (int i = 0; i < 31; ++i) Refresh(c);
+  EXPECT_EQ(display.asked, 1);
+  Refresh(c);
+  EXPECT_EQ(display.asked, 2);
+}
+
 TEST(ConsoleTest, FormatsAndTheirFastFormsLeaveTheSameCells) {
   const char* name41 = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJK";
   FakeConsole a, b;
