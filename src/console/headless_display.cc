@@ -5,7 +5,7 @@
 
 namespace kelvor {
 
-std::string ScreenText(const Screen& screen) {
+std::string ScreenText(const Screen& screen, const char* line_end) {
   std::string text;
   size_t kept = 0;  // length up to the last row that is not empty
   for (int r = 1; r <= kRows; ++r) {
@@ -19,11 +19,19 @@ std::string ScreenText(const Screen& screen) {
       const Utf8Glyph& g = Cp437Glyph(screen.At(c, r).ch);
       text.append(g.bytes, g.size);
     }
-    text.push_back('\n');
+    text.append(line_end);
     if (width > 0) kept = text.size();
   }
   text.resize(kept);
   return text;
+}
+
+void HeadlessDisplay::Show(const Screen& screen, bool now) {
+  if (!now || !keys_from_terminal_ || finished_) return;
+  std::string text = ScreenText(screen, "\r\n");
+  if (text == last_written_) return;
+  WriteAll(out_fd_, text.data(), text.size());
+  last_written_ = std::move(text);
 }
 
 void HeadlessDisplay::Finish(const Screen& screen) {

@@ -49,5 +49,37 @@ TEST(HeadlessDisplayTest, FinishWritesTheFinalScreenOnce) {
   EXPECT_EQ(got, "Done\n");
 }
 
+// Keys from a terminal that shows no screen: the screen is written before
+// each key wait where it changed, rows ended by CR LF, and the final one at
+// the end as always.
+TEST(HeadlessDisplayTest, KeysFromATerminalSeeTheScreenAtEachKeyWait) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+      HeadlessDisplay d(fds[1], terminal);
+      Screen s;
+      WriteBytes(&s, "Menu\n\rPick:", 11);
+      d.Show(s, false);  // no key wait: nothing
+      d.Show(s, true);
+      d.Show(s, true);  // unchanged: not again
+      WriteBytes(&s, "1", 1);
+      d.Show(s, true);
+      d.Finish(s);
+      d.Show(s, true);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, n);
+    close(fds[0]);
+    EXPECT_EQ(got, terminal
+                       ? "Menu\r\nPick:\r\nMenu\r\nPick:1\r\nMenu\nPick:1\n"
+                       : "Menu\nPick:1\n");
+  }
+}
+
 }  // namespace
 }  // namespace kelvor

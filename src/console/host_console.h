@@ -1,7 +1,8 @@
 // The console of the real process: a terminal display and raw keyboard when
 // standard output is a terminal (and TERM is set and not "dumb"), otherwise
-// a headless display that prints the final screen as text at exit and keys
-// read as the bytes that arrive on standard input.
+// a headless display that prints the final screen as text at exit (and,
+// when keys come from a terminal, before each key wait) and keys read as
+// the bytes that arrive on standard input.
 #ifndef KELVOR_CONSOLE_HOST_CONSOLE_H_
 #define KELVOR_CONSOLE_HOST_CONSOLE_H_
 

@@ -65,7 +65,10 @@ class PosixHost : public HostConsole {
       terminal = display.get();
       display_ = std::move(display);
     } else {
-      display_ = std::make_unique<HeadlessDisplay>(out_fd);
+      // A terminal without a type still has somebody at its keys, who
+      // must see the screen at each key wait.
+      display_ =
+          std::make_unique<HeadlessDisplay>(out_fd, ::isatty(in_fd) != 0);
     }
     std::function<void()> on_wake;
     if (terminal != nullptr)

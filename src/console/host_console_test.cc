@@ -139,12 +139,33 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
         BoundChild();
         setenv("TERM", "dumb", 1);
         auto host = OpenHostConsole(pty.slave, pty.slave);
+        // Keys come from the terminal: the screen is written as text before
+        // a key wait (CR LF, which the terminal's own line end follows),
+        // once while it stays the same; no bell.
+        host->display()->Show(Picture(), true);
         host->display()->Show(Picture(), true);
         host->display()->Bell();
         // Output reaches the terminal in order: what arrives before this
-        // mark was drawn while running.
+        // mark was written while running.
         Require(write(pty.slave, "|", 1) == 1, "the mark");
-        Require(pty.ReadOutput(10000) == "|", "nothing drawn while running");
+        Require(pty.ReadOutput(10000) == "╔\r\r\n|",
+                "the screen at a key wait");
+        host->display()->Finish(Picture());
+        Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        BoundChild();
+        setenv("TERM", "dumb", 1);
+        int fds[2];
+        Require(pipe(fds) == 0, "pipe");
+        // Keys from a pipe: nothing is written before the end.
+        auto host = OpenHostConsole(fds[0], pty.slave);
+        host->display()->Show(Picture(), true);
+        Require(write(pty.slave, "|", 1) == 1, "the mark");
+        Require(pty.ReadOutput(10000) == "|", "nothing written while running");
         host->display()->Finish(Picture());
         Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
         std::exit(0);

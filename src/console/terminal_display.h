@@ -1,7 +1,8 @@
 // The display on a real terminal: the 80 x 25 screen drawn on the
 // terminal's normal screen from its top-left corner, only changed cells, at
 // most about 30 times a second, and at once before a key wait and at the
-// end. Restores colours and cursor when destroyed.
+// end. Restores colours and cursor when destroyed, and ends the line the
+// cursor was left in, if it was left inside one.
 #ifndef KELVOR_CONSOLE_TERMINAL_DISPLAY_H_
 #define KELVOR_CONSOLE_TERMINAL_DISPLAY_H_
 

@@ -43,7 +43,10 @@ TerminalDisplay::TerminalDisplay(int out_fd, TermCaps caps, TermSize size,
 TerminalDisplay::~TerminalDisplay() {
   SetSignalRestoreOutput(-1, nullptr, 0);
   if (broken_) return;
-  const std::string restore = RestoreBytes(caps_);
+  std::string restore = RestoreBytes(caps_);
+  // The shell's prompt starts a line of its own: below the cursor when the
+  // program left it inside a line, in the terminal's own colours.
+  if (have_last_ && last_.column != 1) restore += "\r\n";
   WriteAll(out_fd_, restore.data(), restore.size());
 }
 

@@ -101,6 +101,22 @@ TEST_F(TerminalDisplayTest, FinishDrawsTheLastPictureAndRestoresAtTheEnd) {
   EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h\x1b[0 q");
 }
 
+TEST_F(TerminalDisplayTest, TheLineTheCursorWasLeftInIsEndedAtTheEnd) {
+  // "Done Saving!" leaves the cursor behind it: the prompt goes below.
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside);
+    {
+      TerminalDisplay d(out_fd(), TermCaps{}, TermSize{}, FakeNow);
+      Screen s;
+      WriteBytes(&s, inside ? "Done Saving!" : "Done Saving!\n\r",
+                 inside ? 12 : 14);
+      d.Finish(s);
+      Written();
+    }
+    EXPECT_EQ(Written(), inside ? "\x1b[0m\x1b[?25h\r\n" : "\x1b[0m\x1b[?25h");
+  }
+}
+
 TEST_F(TerminalDisplayTest, StopsDrawingWhenTheTerminalIsGone) {
   // The display's terminal: a pipe nobody reads, so the first write fails.
   int gone[2];
