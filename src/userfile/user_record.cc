@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kelvor {
 
 DateStamp PackStamp(const ClockReading& now) {
@@ -29,26 +25,11 @@ size_t NameTextLength(const UserRecord& r) {
   // The length byte is signed: 128-255 are a negative length, no name.
   const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
   const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
-  const uint8_t* name = &r.bytes[kNameOffset];
-  size_t text = 0;
-#if defined(__SSE2__)
-  // Chunks of 16 reach at most byte 128 of the record.
-  static_assert(kNameOffset + kMaxNameLength + 1 <= kUserRecordSize);
-  for (; text < n; text += 16) {
-    const __m128i chunk =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + text));
-    const unsigned zeros = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
-    if (zeros != 0) {
-      text += static_cast<size_t>(__builtin_ctz(zeros));
-      break;
-    }
-  }
-  return text < n ? text : n;
-#else
-  while (text < n && name[text] != 0) ++text;
-  return text;
-#endif
+  const void* zero = std::memchr(&r.bytes[kNameOffset], 0, n);
+  return zero != nullptr
+             ? static_cast<size_t>(static_cast<const uint8_t*>(zero) -
+                                   &r.bytes[kNameOffset])
+             : n;
 }
 
 size_t NameText(const UserRecord& r, char out[kMaxNameLength + 1]) {
