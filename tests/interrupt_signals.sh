@@ -18,7 +18,7 @@ export LC_ALL=C
 work=$(mktemp -d)
 cleanup() {
   [ -n "${holder:-}" ] && kill "$holder" 2>/dev/null
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null && forget_fake_time "$pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,13 +50,17 @@ trailer_count() {
 
 # held_run USER KEYS ARGS...: kelvor ARGS in the background ($pid), keys
 # from the file KEYS, held by the preload helper at the block read that
-# reaches that user.
+# reaches that user. $clock, when set, is the time the program's clock
+# starts at; libfaketime goes into the program alone, not into env, which
+# would leave its shared state behind when it execs the program.
+clock=
 held_run() {
-  local user=$1 keys=$2
+  local user=$1 keys=$2 faked=()
   shift 2
   rm -f "$gate".[0-9]*
+  [ -n "$clock" ] && faked=(LD_PRELOAD="$fail_io $libfaketime" FAKETIME="@$clock" DONT_FAKE_MONOTONIC=1)
   env FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pread FAIL_IO_AT=$(((user - 1) * 315)) \
-    FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io${LD_PRELOAD:+ $LD_PRELOAD}" "$kelvor" "$@" <"$keys" &
+    FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "${faked[@]}" "$kelvor" "$@" <"$keys" &
   pid=$!
 }
 
@@ -127,8 +131,7 @@ else
   mv SFUSERS.DAT complete_u.dat
   cp original.dat SFUSERS.DAT
   user=$((100000 + (RANDOM * 32768 + RANDOM) % 900000))
-  LD_PRELOAD=$libfaketime FAKETIME='@2024-05-01 12:00:00' DONT_FAKE_MONOTONIC=1 \
-    held_run "$user" keys UTILITY >stopped_u.screen
+  clock='2024-05-01 12:00:00' held_run "$user" keys UTILITY >stopped_u.screen
   if held "$gate" 1; then
     kill -TERM "$pid"
     held_signalled "$gate" 1

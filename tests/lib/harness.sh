@@ -110,11 +110,15 @@ catches_stop_signals() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 # --- The fixed clock.
-# The faketime wrapper keeps its shared clock in named semaphores and shared
-# memory under /dev/shm, which it leaks whenever it is signalled or a run
-# fails; once process ids repeat, a later run fails on "sem_open: File
-# exists". The library alone, preloaded with FAKETIME, keeps no shared state:
-# each process starts its clock at the time given.
+# The faketime wrapper keeps its shared clock in a named semaphore and
+# shared memory under /dev/shm, which it leaks whenever it is signalled or a
+# run fails; once process ids repeat, a later run fails on "sem_open: File
+# exists". The library preloaded with FAKETIME starts each program's clock
+# at the time given. It still makes such a pair, named by the process id,
+# in the first process that loads it, and removes it when that process
+# exits: so it is preloaded into the program alone, never into a process
+# that execs another (env, sh -c "exec ..."), and a faked program that a
+# script kills has its pair removed with forget_fake_time.
 libfaketime=
 for _lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib*/faketime/libfaketime.so.1; do
   [ -f "$_lib" ] && { libfaketime=$_lib; break; }
@@ -126,6 +130,8 @@ faketime() {
 }
 # require_fake_time: skips when libfaketime is not installed.
 require_fake_time() { [ -n "$libfaketime" ] || skip "libfaketime is not installed (package faketime)"; }
+# forget_fake_time PID: removes what libfaketime left for PID, killed.
+forget_fake_time() { rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"; }
 # fake_time_env WHEN: the environment words, quoted for a shell command
 # line (a tmux pane's), that fix the clock at WHEN for a program.
 fake_time_env() {
