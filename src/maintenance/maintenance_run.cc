@@ -54,18 +54,16 @@ struct Night {
   long changed = 0;
   char name[kMaxNameLength + 1] = {};
   IoStatus failure;  // why the fresh read or the write of a record failed
-  RecordShows shows{c, from_level};
+  RecordShows shows{c};
 
   bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
 
   void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
-  // The shows point into the block, which is about to be read over.
-  void EndOfBlock() { shows.Keep(); }
 
   RecordStep Record(int64_t index, const UserRecord& record) {
     const long user_number = static_cast<long>(index) + 1;
     const int16_t level = SecurityLevel(record);
-    shows.User(user_number, record);
+    shows.User(user_number, record, level != from_level);
     RecordStep step = RecordStep::kNext;
     if (level == from_level && Lapsed(record)) {
       step = Lower(index);

@@ -134,30 +134,48 @@ void ShowFinish(Console& c) {
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
 }
 
-bool RecordShows::ScannedAsIs(const UserRecord& record) {
-  return ScanName(record).drawn_as_is;
+void RecordShows::NumberLength(long user_number) {
+  number_length_ = DecimalLength(user_number);
+  if (user_number < 0) {
+    number_low_ = number_high_ = user_number;
+    return;
+  }
+  // The numbers of as many digits: from 10^(digits - 1) (or 0) to
+  // 10^digits - 1, or to the largest there is.
+  long low = 1;
+  for (int i = 1; i < number_length_; ++i) low *= 10;
+  number_low_ = number_length_ == 1 ? 0 : low;
+  number_high_ = low > LONG_MAX / 10 ? LONG_MAX : low * 10 - 1;
 }
 
 RecordShows::~RecordShows() {
   if (c_.deferred == this) PutInDeferredWritesNow(c_);
 }
 
-void RecordShows::StartRun(long user_number, const UserRecord& record) {
-  Keep();
-  // Keep may have put the shows in; they are held again from here.
-  Defer(c_, this);
-  run_begin_ = &record;
-  run_end_ = &record + 1;
-  run_begin_number_ = user_number;
-  run_next_number_ = static_cast<unsigned long>(user_number) + 1;
-  run_has_control_ = false;
-}
-
-void RecordShows::Keep() {
-  // A name that must go through the byte rules is written with everything
-  // before it put in.
-  if (!NoteRun()) PutInDeferredWritesNow(c_);
-  run_begin_ = run_end_ = nullptr;
+void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
+  const NameScan scan = ScanName(record);
+  const size_t n = scan.length;
+  if (!scan.drawn_as_is) {
+    char text[kMaxNameLength + 1];
+    NameText(record, text);
+    MoveCursor(c_, kNameColumn, kNameRow);
+    WritePadded(c_, text, kPaddedWidth);
+    // The console put in what was held back; what follows is held again.
+    Defer(c_, this);
+    newest_ = Newest::kNone;
+    return;
+  }
+  const size_t cells = n < kNameWidth ? kNameWidth : n;
+  NameBytes& slot = name_.Note(static_cast<int>(cells), order);
+  // The bytes past the name are copied too but not shown.
+  std::memcpy(slot.bytes, &record.bytes[kNameOffset], sizeof slot.bytes);
+  slot.length = static_cast<uint8_t>(n);
+  // A name past column 80 goes on at column 1 of the next row, as the byte
+  // rules wrap it; the longest ends well before the screen would scroll.
+  static_assert((kNameRow - 1) * kColumns + kNameColumn - 1 + kMaxNameLength <
+                kCells);
+  newest_ = Newest::kName;
+  newest_cells_ = static_cast<int>(cells);
 }
 
 void RecordShows::Lowered() {
@@ -167,153 +185,13 @@ void RecordShows::Lowered() {
   static_assert(decltype(status_)::kLongestWrite == kSkipBlanks);
   static_assert(decltype(name_)::kShortestWrite == kPaddedWidth);
   Defer(c_, this);
-  if (!NoteRun()) PutInDeferredWritesNow(c_);
-  Defer(c_, this);
   status_.Note(kPaddedWidth, ++order_);
   newest_ = Newest::kStatus;
   newest_cells_ = kPaddedWidth;
 }
 
-bool RecordShows::NoteRun() {
-  const UserRecord* stop = run_begin_;
-  if (!run_has_control_) {
-    stop = run_end_;
-  } else {
-    while (stop != run_end_ && DrawnAsIs(*stop)) ++stop;
-  }
-  if (stop != run_begin_) {
-    NoteUsers(run_begin_, stop, run_begin_number_);
-    run_begin_number_ =
-        static_cast<long>(static_cast<unsigned long>(run_begin_number_) +
-                          static_cast<unsigned long>(stop - run_begin_));
-    run_begin_ = stop;
-  }
-  return stop == run_end_;
-}
-
-void RecordShows::NoteNumber(long number, uint64_t order) {
-  number_.Note(DecimalLength(number), order) = number;
-}
-
-void RecordShows::NoteLevel(int16_t level, uint64_t order) {
-  level_.Note(DecimalLength(level), order) = level;
-}
-
-void RecordShows::NoteUsers(const UserRecord* first, const UserRecord* last,
-                            long first_number) {
-  // The users get the orders after order_, one each, the newest the
-  // highest. Worked from the newest back: an older write shows only where
-  // it is longer than every newer one.
-  const long count = last - first;
-  const uint64_t newest_order = order_ + static_cast<uint64_t>(count);
-  order_ = newest_order;
-  const UserRecord& newest = last[-1];
-  // Worked as the walk counts: past the largest number comes the smallest.
-  auto number_at = [first_number](long k) {
-    return static_cast<long>(static_cast<unsigned long>(first_number) +
-                             static_cast<unsigned long>(k));
-  };
-  const long newest_number = number_at(count - 1);
-  // One user number follows another: from 0 on none is longer than the
-  // newest (past the largest, the smallest is the longest of all).
-  if (first_number >= 0) {
-    NoteNumber(newest_number, newest_order);
-  } else {
-    for (long k = 0; k < count; ++k) {
-      NoteNumber(number_at(k),
-                 newest_order - static_cast<uint64_t>(count - 1 - k));
-    }
-  }
-
-  // The newest user's writes, and where they leave the cursor.
-  const int16_t newest_level = SecurityLevel(newest);
-  NoteLevel(newest_level, newest_order);
-  int level_cells = DecimalLength(newest_level);
-  const NameScan newest_name = ScanName(newest);
-  int name_cells = static_cast<int>(
-      newest_name.length < kNameWidth ? kNameWidth : newest_name.length);
-  {
-    NameBytes& slot = name_.Note(name_cells, newest_order);
-    std::memcpy(slot.bytes, &newest.bytes[kNameOffset], sizeof slot.bytes);
-    slot.length = static_cast<uint8_t>(newest_name.length);
-  }
-  bool skip_seen = newest_level != processed_level_;
-  if (skip_seen) {
-    status_.Note(kSkipBlanks, newest_order) = newest_level;
-    newest_ = Newest::kStatus;
-    newest_cells_ = kSkippingLength + level_cells;
-  } else {
-    newest_ = Newest::kName;
-    newest_cells_ = name_cells;
-  }
-
-  // The older ones. A level shows only when it takes more cells than the
-  // newer ones: from `above` up or from `below` down.
-  auto bounds = [](int cells, int* above, int* below) {
-    static constexpr int kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    *above = kTens[cells];
-    *below = cells <= 1 ? -1 : -kTens[cells - 1];
-  };
-  int above, below;
-  bounds(level_cells, &above, &below);
-  uint64_t order = newest_order;
-  for (const UserRecord* r = last - 1; r != first;) {
-    --r;
-    --order;
-    const int16_t level = SecurityLevel(*r);
-    if (level >= above || level <= below) {
-      NoteLevel(level, order);
-      level_cells = DecimalLength(level);
-      bounds(level_cells, &above, &below);
-    }
-    if (!skip_seen && level != processed_level_) {
-      status_.Note(kSkipBlanks, order) = level;
-      skip_seen = true;
-    }
-    // A name shows only past the cells of the newer ones: a long one.
-    if (static_cast<int8_t>(r->bytes[kNameLengthOffset]) > name_cells) {
-      const size_t length = NameTextLength(*r);
-      if (static_cast<int>(length) > name_cells) {
-        name_cells = static_cast<int>(length);
-        NameBytes& slot = name_.Note(name_cells, order);
-        std::memcpy(slot.bytes, &r->bytes[kNameOffset], sizeof slot.bytes);
-        slot.length = static_cast<uint8_t>(length);
-      }
-    }
-  }
-}
-
 void RecordShows::PutIn(Console& c) {
-  // Users up to one whose name goes through the byte rules are noted; that
-  // one's number and level are noted too, everything noted goes in, and
-  // its name is written at once; then on with the rest.
-  while (!NoteRun()) {
-    const UserRecord& r = *run_begin_;
-    const uint64_t order = ++order_;
-    const int16_t level = SecurityLevel(r);
-    NoteNumber(run_begin_number_, order);
-    NoteLevel(level, order);
-    newest_ = Newest::kNone;
-    PutNotes(c.screen);
-    char text[kMaxNameLength + 1];
-    NameText(r, text);
-    MoveCursor(c, kNameColumn, kNameRow);
-    WritePadded(c, text, kPaddedWidth);
-    if (level != processed_level_) {
-      status_.Note(kSkipBlanks, order) = level;
-      newest_ = Newest::kStatus;
-      newest_cells_ = kSkippingLength + DecimalLength(level);
-    }
-    ++run_begin_;
-    run_begin_number_ =
-        static_cast<long>(static_cast<unsigned long>(run_begin_number_) + 1);
-  }
-  PutNotes(c.screen);
-  // Nothing is held now; the next user starts a run, held again.
-  run_begin_ = run_end_ = nullptr;
-}
-
-void RecordShows::PutNotes(Screen& s) {
+  Screen& s = c.screen;
   const uint8_t attr = s.Attribute();
   number_.PutInto(&s.At(kNumberColumn, kNumberRow), attr,
                   [](long value, int length, uint8_t* out) {
@@ -340,10 +218,6 @@ void RecordShows::PutNotes(Screen& s) {
                                  out + kSkippingLength);
                     }
                   });
-  // A name past column 80 goes on at column 1 of the next row, as the byte
-  // rules wrap it; the longest ends well before the screen would scroll.
-  static_assert((kNameRow - 1) * kColumns + kNameColumn - 1 + kMaxNameLength <
-                kCells);
   switch (newest_) {
     case Newest::kNone:
       return;

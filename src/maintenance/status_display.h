@@ -5,9 +5,9 @@
 #ifndef KELVOR_MAINTENANCE_STATUS_DISPLAY_H_
 #define KELVOR_MAINTENANCE_STATUS_DISPLAY_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,20 +37,16 @@ void ShowFinish(Console& c);
 // printf forms would ("%ld" at (30, 10), "%d" at (33, 11), "%-40s" at (28,
 // 12), then at (25, 17) the skipping status over 42 blanks or "Security
 // Lowered" padded to 40). A night of a million users must not be spent
-// formatting and putting in cells that nobody sees: the console holds the
-// shows back (see DeferredWrites), and when it has them put in, the cells
-// are worked out from the records shown since. Each field then shows the
-// newest write of each length only, which takes a look at a few bytes of
-// most records and the copy of a few.
+// formatting and putting in cells that nobody sees: the shows only note
+// their text, and the console has them put in (see DeferredWrites) when
+// anything else is written or a picture is shown.
 //
 // A name holding a byte the console does not simply draw (bell, backspace,
 // line feed, carriage return) may go anywhere on the screen, even scroll
-// it: it is written through the console's byte rules, in its turn.
+// it: it is written through the console's byte rules at once.
 class RecordShows final : public DeferredWrites {
  public:
-  // The users at any level but `processed_level` are shown skipped.
-  RecordShows(Console& c, int16_t processed_level)
-      : c_(c), processed_level_(processed_level) {}
+  explicit RecordShows(Console& c) : c_(c) {}
   // What is still held back is put in: the console never holds writes of
   // an object that is gone.
   ~RecordShows();
@@ -58,106 +54,103 @@ class RecordShows final : public DeferredWrites {
   RecordShows& operator=(const RecordShows&) = delete;
 
   // The user number, the record's level and name (NameText, taken from the
-  // record in place) and, when the level is not the one processed, the
-  // skipping status with the level, in that order. The record must stay
-  // where it lies until Keep or until the console puts the shows in.
-  // Inline: it is made for every user, and the records of a block come one
-  // after the other.
-  void User(long user_number, const UserRecord& record) {
-    // A run goes on only while the console holds it: putting it in ends it.
-    if (&record == run_end_ &&
-        static_cast<unsigned long>(user_number) == run_next_number_) {
-      ++run_end_;
-      ++run_next_number_;
-    } else {
-      StartRun(user_number, record);
+  // record in place) and, when `skipping`, the skipping status with the
+  // level, in that order. Inline: it is made for every user.
+  void User(long user_number, const UserRecord& record, bool skipping) {
+    Defer(c_, this);
+    // Nothing else is written between these shows: they share one order,
+    // and only where the last leaves the cursor counts.
+    const uint64_t order = ++order_;
+    if (user_number < number_low_ || user_number > number_high_) {
+      NumberLength(user_number);
     }
-    if (!DrawnAsIs(record)) run_has_control_ = true;
+    number_.Note(number_length_, order) = user_number;
+    const int16_t level = SecurityLevel(record);
+    const int level_length = LevelCells(level);
+    level_.Note(level_length, order) = level;
+    if (!ShortName(record, order)) OtherName(record, order);
+    if (skipping) {
+      status_.Note(kSkipBlanks, order) = level;
+      newest_ = Newest::kStatus;
+      newest_cells_ = kSkippingLength + level_length;
+    }
   }
-  // "Security Lowered" for the user shown last.
   void Lowered();
-  // The records shown are about to go (their block is read over): what the
-  // screen still needs of them is kept.
-  void Keep();
 
  private:
-  // ScanName's drawn_as_is, in a few steps for the names nearly every user
-  // has: at most 48 bytes, none of them 13 or less. The bytes past the name
-  // are made 255 by or-ing a window of 48 zero bytes and 48 of 255 onto them,
-  // so that the least of all 48 tells.
-  static bool DrawnAsIs(const UserRecord& record) {
-    static_assert(kNameOffset + 48 <= kUserRecordSize);
-    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-    if (length <= 48) {
-      const int n = length < 0 ? 0 : length;
-      const uint8_t* name = &record.bytes[kNameOffset];
-#if defined(__SSE2__)
-      alignas(16) static constexpr auto kWindow = [] {
-        std::array<uint8_t, 96> w{};
-        for (size_t i = 48; i < w.size(); ++i) w[i] = 0xFF;
-        return w;
-      }();
-      const __m128i* past = reinterpret_cast<const __m128i*>(&kWindow[48 - n]);
-      const __m128i* bytes = reinterpret_cast<const __m128i*>(name);
-      __m128i least = _mm_min_epu8(
-          _mm_or_si128(_mm_loadu_si128(bytes), _mm_loadu_si128(past)),
-          _mm_or_si128(_mm_loadu_si128(bytes + 1), _mm_loadu_si128(past + 1)));
-      least = _mm_min_epu8(least, _mm_or_si128(_mm_loadu_si128(bytes + 2),
-                                               _mm_loadu_si128(past + 2)));
-      const __m128i low =
-          _mm_cmpeq_epi8(_mm_min_epu8(least, _mm_set1_epi8(13)), least);
-      if (_mm_movemask_epi8(low) == 0) return true;
-#else
-      int i = 0;
-      while (i < n && name[i] > 13) ++i;
-      if (i == n) return true;
-#endif
-    }
-    return ScannedAsIs(record);
-  }
-
-  static bool ScannedAsIs(const UserRecord& record);
-
   static constexpr int kSkipBlanks = 42;
   static constexpr int kSkippingLength = 24;  // "Skipping Security Level "
   static constexpr int kNameCells = 40;
 
   // The name bytes as read; those past `length` are blanks on the screen.
   struct NameBytes {
-    uint8_t bytes[kMaxNameLength + 1];
+    alignas(16) uint8_t bytes[kMaxNameLength + 1];
     uint8_t length;
   };
+
+  // The cells "%d" of a level takes, 1 to 6, without a call.
+  static int LevelCells(int16_t level) {
+    const unsigned m = level < 0 ? 0U - static_cast<unsigned>(level)
+                                 : static_cast<unsigned>(level);
+    return 1 + (level < 0) + (m > 9) + (m > 99) + (m > 999) + (m > 9999);
+  }
+
+  // Nearly every name fits the field's 40 cells and holds no byte of 13 or
+  // less: its text is then all its bytes, looked at and noted in three
+  // chunks of 16. False for any other name, which is left alone.
+  bool ShortName(const UserRecord& record, uint64_t order) {
+    static_assert(kNameOffset + 48 <= kUserRecordSize);
+    // The length byte is signed: 128-255 are no name.
+    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+    if (length > kNameCells) return false;
+    const uint8_t declared = static_cast<uint8_t>(length < 0 ? 0 : length);
+    const uint8_t* name = &record.bytes[kNameOffset];
+#if defined(__SSE2__)
+    const __m128i thirteen = _mm_set1_epi8(13);
+    __m128i chunk[3];
+    uint64_t low = 0;
+    for (int k = 0; k < 3; ++k) {
+      chunk[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name) + k);
+      const __m128i hit =
+          _mm_cmpeq_epi8(_mm_min_epu8(chunk[k], thirteen), chunk[k]);
+      low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
+             << (16 * k);
+    }
+    if ((low & ((uint64_t{1} << declared) - 1)) != 0) return false;
+    NameBytes& slot = name_.Note(kNameCells, order);
+    for (int k = 0; k < 3; ++k) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes) + k, chunk[k]);
+    }
+#else
+    for (int i = 0; i < declared; ++i) {
+      if (name[i] <= 13) return false;
+    }
+    NameBytes& slot = name_.Note(kNameCells, order);
+    std::memcpy(slot.bytes, name, 48);
+#endif
+    slot.length = declared;
+    newest_ = Newest::kName;
+    newest_cells_ = kNameCells;
+    return true;
+  }
   // Where the newest write began: the cursor stands after its cells.
   enum class Newest : uint8_t { kNone, kName, kStatus };
 
   void PutIn(Console& c) override;
-  void StartRun(long user_number, const UserRecord& record);
-  // Notes the writes of the run's users up to the first whose name must go
-  // through the byte rules; false when it stopped at one (the run then
-  // begins with it).
-  bool NoteRun();
-  // The writes of the users [first, last), numbered from `first_number`,
-  // whose names are all drawn as they are.
-  void NoteUsers(const UserRecord* first, const UserRecord* last,
-                 long first_number);
-  void NoteNumber(long number, uint64_t order);
-  void NoteLevel(int16_t level, uint64_t order);
-  // Puts the noted cells and the cursor in.
-  void PutNotes(Screen& s);
+  // Any name ShortName leaves: noted, or written through the byte rules.
+  void OtherName(const UserRecord& record, uint64_t order);
+  // Sets number_length_ for `user_number` and the run of numbers of that
+  // length around it: one user number follows another, so the length of
+  // the next is nearly always known.
+  void NumberLength(long user_number);
 
   Console& c_;
-  const int16_t processed_level_;
-  // The users shown and not yet noted: the records [run_begin_, run_end_),
-  // numbered on from run_begin_number_ (past the largest number comes the
-  // smallest); run_next_number_ is the one after them, as unsigned.
-  const UserRecord* run_begin_ = nullptr;
-  const UserRecord* run_end_ = nullptr;
-  long run_begin_number_ = 0;
-  unsigned long run_next_number_ = 0;
-  bool run_has_control_ = false;
   uint64_t order_ = 0;
   Newest newest_ = Newest::kNone;
   int newest_cells_ = 0;
+  long number_low_ = 1;   // number_length_ is right from here ...
+  long number_high_ = 0;  // ... to here
+  int number_length_ = 1;
   FieldWrites<long, 1, 20> number_;
   FieldWrites<int16_t, 1, 6> level_;
   FieldWrites<NameBytes, 40, kMaxNameLength> name_;

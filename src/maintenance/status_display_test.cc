@@ -5,7 +5,6 @@
 #include <climits>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "console/testing/fake_console.h"
 #include "maintenance/progress_bar.h"
@@ -78,98 +77,78 @@ UserRecord RandomUser(std::mt19937& rng) {
   return r;
 }
 
-constexpr int16_t kProcessed = 20;
-
-// The shows only hold the records back until the console puts them in;
-// after that the cells and the cursor must be those the printf forms
-// leave. The users come in blocks, as the walk reads them, and each block
-// is scrawled over once the shows were told to keep what they need of it.
+// The shows only note their cells until the console puts them in; after
+// that the cells and the cursor must be those the printf forms leave.
 // Between the users the bar draws blocks and now and then the colours
 // change, as anything else written on the screen would, and the console
-// puts the shows in before each.
+// puts the notes in before each.
 TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
   std::mt19937 rng(7);
   FakeConsole fast, slow;
   Paint(fast.console);
   Paint(slow.console);
-  RecordShows shows(fast.console, kProcessed);
+  RecordShows shows(fast.console);
   ProgressBar fast_bar, slow_bar;
   ProgressStart(&fast_bar, 20000, 15, 18);
   ProgressStart(&slow_bar, 20000, 15, 18);
   long number = 0;
-  int user = 0;
-  std::vector<UserRecord> block;
-  auto check = [&] {
-    PutInDeferred(fast.console);
-    ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
-        << "after user " << user;
-    ASSERT_EQ(fast.console.screen.column, slow.console.screen.column)
-        << "after user " << user;
-    ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
-  };
-  while (user < 8000) {
-    block.resize(1 + rng() % 60);
-    for (UserRecord& r : block) {
-      r = RandomUser(rng);
-      if (rng() % 3 == 0) SetSecurityLevel(&r, kProcessed);
+  for (int user = 1; user <= 6000; ++user) {
+    const UserRecord r = RandomUser(rng);
+    // Now and then a user number out of turn, even a negative one, or one
+    // next to a power of ten.
+    static const long kEdges[] = {-1,           0,       9,        99,
+                                  999999,       1000000, 99999999, LONG_MAX,
+                                  LONG_MIN + 1, LONG_MIN};
+    const unsigned turn = rng() % 100;
+    if (turn < 2) {
+      number = static_cast<long>(rng() % 200000) - 1000;
+    } else if (turn < 3) {
+      number = kEdges[rng() % 10];
+    } else {
+      number = number == LONG_MAX ? 1 : number + 1;
     }
-    for (size_t i = 0; i < block.size(); ++i) {
-      // Now and then a user passed over.
-      if (rng() % 40 == 0) continue;
-      const UserRecord& r = block[i];
-      ++user;
-      // Now and then a user number out of turn, even a negative one, or
-      // one next to a power of ten.
-      static const long kEdges[] = {-1,           0,       9,        99,
-                                    999999,       1000000, 99999999, LONG_MAX,
-                                    LONG_MIN + 1, LONG_MIN};
-      const unsigned turn = rng() % 100;
-      if (turn < 2) {
-        number = static_cast<long>(rng() % 200000) - 1000;
-      } else if (turn < 3) {
-        number = kEdges[rng() % 10];
-      } else {
-        number = number == LONG_MAX ? 1 : number + 1;
-      }
-      const int16_t level = SecurityLevel(r);
-      const Status status =
-          level != kProcessed
-              ? Status::kSkipping
-              : (rng() % 2 == 0 ? Status::kLowered : Status::kNone);
-      if (rng() % 3 == 0) {
-        const size_t bytes = rng() % 2000;
-        ProgressAdvance(&fast_bar, fast.console, bytes);
-        ProgressAdvance(&slow_bar, slow.console, bytes);
-      }
-      if (rng() % 100 == 0) {
-        const int color = rng() % 2 == 0 ? 14 : static_cast<int>(rng() % 16);
-        SetTextColor(fast.console, color);
-        SetTextColor(slow.console, color);
-      }
-      ReferenceShows(slow.console, number, r);
-      ReferenceStatus(slow.console, status, level);
-      shows.User(number, r);
-      if (status == Status::kLowered) {
-        if (rng() % 10 == 0) PutInDeferred(fast.console);
-        shows.Lowered();
-      }
-      if (rng() % 50 == 0) check();
-      // A name that scrolled the screen starts both afresh, as does a bar
-      // that is full.
-      if (user % 200 == 0) {
-        check();
-        Paint(fast.console);
-        Paint(slow.console);
-        ProgressStart(&fast_bar, 20000, 15, 18);
-        ProgressStart(&slow_bar, 20000, 15, 18);
-      }
+    const unsigned pick = rng() % 8;
+    const Status status = pick < 5   ? Status::kSkipping
+                          : pick < 7 ? Status::kLowered
+                                     : Status::kNone;
+    const int16_t level = SecurityLevel(r);
+    if (rng() % 3 == 0) {
+      const size_t bytes = rng() % 2000;
+      ProgressAdvance(&fast_bar, fast.console, bytes);
+      ProgressAdvance(&slow_bar, slow.console, bytes);
     }
-    shows.Keep();
-    if (rng() % 4 == 0) check();
-    // The block is read over by the next one.
-    for (UserRecord& r : block) r.bytes.fill(static_cast<uint8_t>(rng()));
+    if (rng() % 100 == 0) {
+      const int color = rng() % 2 == 0 ? 14 : static_cast<int>(rng() % 16);
+      SetTextColor(fast.console, color);
+      SetTextColor(slow.console, color);
+    }
+    ReferenceShows(slow.console, number, r);
+    ReferenceStatus(slow.console, status, level);
+    shows.User(number, r, status == Status::kSkipping);
+    if (status == Status::kLowered) {
+      if (rng() % 10 == 0) PutInDeferred(fast.console);
+      shows.Lowered();
+    }
+    if (rng() % 6 == 0 || user % 200 == 0) {
+      PutInDeferred(fast.console);
+      ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
+          << "after user " << user;
+      ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
+      ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
+    }
+    // A name that scrolled the screen starts both afresh, as does a bar
+    // that is full.
+    if (user % 200 == 0) {
+      Paint(fast.console);
+      Paint(slow.console);
+      ProgressStart(&fast_bar, 20000, 15, 18);
+      ProgressStart(&slow_bar, 20000, 15, 18);
+    }
   }
-  check();
+  PutInDeferred(fast.console);
+  EXPECT_TRUE(fast.console.screen.cells == slow.console.screen.cells);
+  EXPECT_EQ(fast.console.screen.column, slow.console.screen.column);
+  EXPECT_EQ(fast.console.screen.row, slow.console.screen.row);
   EXPECT_EQ(fast.display.bells, slow.display.bells);
   EXPECT_GT(slow.display.bells, 0);
 }
@@ -179,22 +158,21 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   Console& c = fc.console;
   Paint(c);
   ShowStatusText(c, "Error Writing User Record! And More Text Here");
-  RecordShows shows(c, kProcessed);
-  // A level of 21 after one of 100 leaves 210; the name is padded to 40
+  RecordShows shows(c);
+  // A level of 20 after one of 100 leaves 200; the name is padded to 40
   // and a longer one runs over the frame; the skipping status clears 42
   // cells.
-  const UserRecord users[] = {MakeUser(std::string(45, 'N'), 100, 0),
-                              MakeUser("AL", 21, 0)};
-  shows.User(1, users[0]);
-  shows.User(2, users[1]);
+  const std::string long_name(45, 'N');
+  shows.User(1, MakeUser(long_name, 100, 0), true);
+  shows.User(2, MakeUser("AL", 20, 0), true);
   PutInDeferred(c);
-  EXPECT_EQ(RowText(c.screen, 11, 33, 3), "210");
+  EXPECT_EQ(RowText(c.screen, 11, 33, 3), "200");
   EXPECT_EQ(RowText(c.screen, 12, 28, 45),
             "AL" + std::string(38, ' ') + "NNNNN");
   EXPECT_EQ(c.screen.At(68, 12).ch, 'N');
   EXPECT_TRUE(RunHasAttr(c.screen, 12, 28, 40, 0x1E));
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
-            "Skipping Security Level 21" + std::string(16, ' ') + "ere");
+            "Skipping Security Level 20" + std::string(16, ' ') + "ere");
   // "Security Lowered" pads to 40 only.
   shows.Lowered();
   PutInDeferred(c);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/testing/fault_env.h"
@@ -167,44 +166,6 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     EXPECT_EQ(w.end, WalkEnd::kEnded);
     EXPECT_EQ(w.stopped_at_user, 6);
     EXPECT_EQ(rec.records, Bytes(Users(5)));
-  }
-}
-
-// Keeps pointers to the records it was handed, as the status shows do, and
-// looks at each when told its block is about to go: it must still be the
-// user it was.
-struct Keeper {
-  std::vector<std::pair<const UserRecord*, std::string>> held;
-  int ends = 0;
-  int stop_at = -1;
-  bool intact = true;
-  void Piece(size_t) {}
-  RecordStep Record(int64_t index, const UserRecord& r) {
-    held.emplace_back(&r, Bytes(r));
-    return index == stop_at ? RecordStep::kWriteFailed : RecordStep::kNext;
-  }
-  void EndOfBlock() {
-    ++ends;
-    for (const auto& [record, bytes] : held) {
-      intact = intact && Bytes(*record) == bytes;
-    }
-    held.clear();
-  }
-};
-
-TEST_F(UserFileTest, WalkTellsAKeeperBeforeItsRecordsAreReadOver) {
-  // Three blocks, the last a short one; then the end of the file.
-  dir_.Write("SFUSERS.DAT", Bytes(Users(2 * 832 + 5)));
-  for (int stop_at : {-1, 900}) {
-    SCOPED_TRACE(stop_at);
-    auto f = Open();
-    Keeper keeper;
-    keeper.stop_at = stop_at;
-    WalkUserFile(env_, *f, keeper);
-    EXPECT_TRUE(keeper.intact);
-    // Nothing is held once the walk is over, however it ended.
-    EXPECT_TRUE(keeper.held.empty());
-    EXPECT_GE(keeper.ends, stop_at < 0 ? 3 : 2);
   }
 }
 

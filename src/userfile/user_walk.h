@@ -42,29 +42,14 @@ struct WalkResult {
 // is read afresh with ChangeRecord. Records that a read delivered whole
 // before it failed are handed out before the failure is reported, at the
 // first user the read did not deliver.
-//
-// A handler that keeps pointers to the records (the status shows work their
-// cells out from them later) has `handler.EndOfBlock()`: it is called when
-// the records handed out are about to be read over, before the next block
-// is read and when the walk ends, however it ends.
-template <typename Handler>
-void EndOfBlock(Handler& handler) {
-  if constexpr (requires { handler.EndOfBlock(); }) handler.EndOfBlock();
-}
-
 template <typename Handler>
 WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   RecordReader reader(&file);
-  struct BlockGone {
-    Handler& handler;
-    ~BlockGone() { EndOfBlock(handler); }
-  } at_the_end{handler};
   int64_t index = 0;
   for (;;) {
     size_t n = kUserRecordSize;
     const UserRecord* record = reader.NextOfBlock();
     if (record == nullptr) {
-      EndOfBlock(handler);
       if (IoStatus s = reader.ReadNextRecord(&record, &n); !s.ok()) {
         return {WalkEnd::kReadFailed, index + 1, s};
       }
