@@ -141,7 +141,9 @@ class RecordShows final : public DeferredWrites {
   void OtherName(const UserRecord& record, uint64_t order);
   // Sets number_length_ for `user_number` and the run of numbers of that
   // length around it: one user number follows another, so the length of
-  // the next is nearly always known.
+  // the next is nearly always known. Counting it with to_chars for every
+  // user instead cost 62 instructions a user (20.2 against 26.4 million
+  // for 100,000 users) and 2.7 ms of a 50 ms quiet night.
   void NumberLength(long user_number);
 
   Console& c_;
