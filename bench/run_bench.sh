@@ -86,16 +86,16 @@ q_k=$(median < "$work/q_kelvor"); q_c=$(median < "$work/q_cat")
 h_k=$(median < "$work/h_kelvor"); h_m=$(median < "$work/h_min")
 echo
 echo "quiet night, 1,000,000 users, 0.1% lowered:"
-echo "  headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 2)"
+echo "  headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
 if [ -s "$work/t_tmux" ]; then
   t_t=$(median < "$work/t_tmux"); t_h=$(median < "$work/t_head")
-  echo "  tmux 80x25 $(ms "$t_t"), headless $(ms "$t_h"): ratio $(ratio "$t_t" "$t_h") (limit 1.5)"
+  echo "  tmux 80x25 $(ms "$t_t"), headless $(ms "$t_h"): ratio $(ratio "$t_t" "$t_h") (limit 1.2)"
 else
   echo "  tmux: skipped (not installed)"
 fi
 echo "heavy night, 1,000,000 users, 10% lowered:"
 echo "  headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
-echo "peak RSS (limit 16384 KiB):"
+echo "peak RSS (limit 4096 KiB, flat in the file size):"
 echo "  100,000 users: $(rss "$work/small.dat") KiB"
 echo "  1,000,000 users: $(rss "$work/quiet.dat") KiB"
 
