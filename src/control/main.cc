@@ -1,27 +1,17 @@
 // kelvor: demotes lapsed subscribers in a BBS user file (three numbers),
 // edits its settings (CONFIG) or restamps one level's subscriptions
 // (UTILITY). See README.md and kelvor(1).
-#include <fcntl.h>
-
-#include <clocale>
 #include <string>
 #include <vector>
 
 #include "console/host_console.h"
 #include "control/dispatch.h"
 #include "host/diagnostics.h"
-#include "host/fd_write.h"
+#include "host/process_start.h"
 
 int main(int argc, char** argv) {
-  // A closed standard stream would be taken by the next file opened (the
-  // keyboard would then wait on the wrong descriptor): hold its place.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0)
-      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-  }
   // The terminal display draws UTF-8 glyphs only where the locale says so.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  kelvor::StartProcess();
   int status;
   std::string reason;
   {
@@ -46,8 +36,7 @@ int main(int argc, char** argv) {
   // Here, with the terminal restored and the final screen printed, so that
   // the reason stands below them and is what cron mails.
   if (!reason.empty()) {
-    const std::string line = "kelvor: " + reason + "\n";
-    kelvor::WriteAll(2, line.data(), line.size());
+    kelvor::WriteDiagnosticLine("kelvor", reason);
   }
   return status;
 }

@@ -1,43 +1,26 @@
 // kelvor-report: shows who tonight's run would lower, the security levels
 // in the user file, and the change log, changing nothing. See
 // kelvor-report(1).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/fd_write.h"
 #include "host/file_names.h"
+#include "host/process_start.h"
 #include "report/report.h"
 
 namespace {
 
-// One line on standard error: a byte below 32 or 127 (from a path or a
-// word of the command line) as "?", so that it stays one line.
+// One line on standard error, naming a path or a word of the command line.
 void Say(const std::string& text) {
-  std::string line = "kelvor-report: ";
-  for (const char ch : text) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    line.push_back(b < 32 || b == 127 ? '?' : ch);
-  }
-  line.push_back('\n');
-  kelvor::WriteAll(2, line.data(), line.size());
+  kelvor::WriteDiagnosticLine("kelvor-report", text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed standard stream would be taken by the next file opened, and
-  // the report written into it: hold its place.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0)
-      open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-  }
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  kelvor::StartProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const kelvor::ParsedArgs parsed = kelvor::ParseReportArgs(args);
   switch (parsed.outcome) {
