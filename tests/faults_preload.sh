@@ -17,11 +17,7 @@ build_fail_io "$work"
 source "$here/lib/records.sh"
 
 # fresh FIXTURE: a clean folder with that fixture's files.
-fresh() {
-  rm -rf "$work/d"
-  mkdir "$work/d"
-  (cd "$work/d" && source "$here/lib/$1.sh" && cp SFUSERS.DAT original.dat)
-}
+fresh() { fresh_fixture "$work/d" "$1"; }
 
 # kelvor_failing NAME OP N ERRNO ARGS...: one run in the folder on
 # 31 March 1993 with the N-th OP call on NAME failed; stdin is the caller's.

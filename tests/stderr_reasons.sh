@@ -20,11 +20,7 @@ build_fail_io "$work"
 source "$here/lib/records.sh"
 
 # fresh: a clean folder $work/d with the night's fixture.
-fresh() {
-  rm -rf "$work/d"
-  mkdir "$work/d"
-  (cd "$work/d" && source "$here/lib/night_fixture.sh" && cp SFUSERS.DAT original.dat)
-}
+fresh() { fresh_fixture "$work/d" night_fixture; }
 
 # run ARGS...: one run in $work/d on 31 March 1993, keys from $keys (none
 # by default); its status in $rc, its outputs in out.txt and err.txt.

@@ -147,6 +147,17 @@ fake_time() {
   LD_PRELOAD="$libfaketime${LD_PRELOAD:+ $LD_PRELOAD}" FAKETIME="@$when" DONT_FAKE_MONOTONIC=1 "$@"
 }
 
+# --- Fixtures (tests/lib/*_fixture.sh).
+# fresh_fixture DIR FIXTURE: DIR emptied and made anew with that fixture's
+# files, and the user file kept as DIR/original.dat to compare with.
+fresh_fixture() {
+  local lib
+  lib=$(dirname "${BASH_SOURCE[0]}")
+  rm -rf "$1"
+  mkdir "$1"
+  (cd "$1" && source "$lib/$2.sh" && cp SFUSERS.DAT original.dat)
+}
+
 # --- The preload helper (tests/lib/fail_io.c).
 # build_fail_io DIR: builds DIR/fail_io.so, or skips.
 build_fail_io() {
