@@ -60,6 +60,22 @@ struct Night {
 
   void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
 
+  // Nearly every user of a night is only shown, and a million of them are
+  // shown in far less time in bulk than one at a time: the users skipped,
+  // up to the one whose bytes draw the next block of the bar.
+  template <typename GoOn>
+  size_t QuietRun(int64_t index, const UserRecord* records, size_t count,
+                  GoOn&& go_on) {
+    const uint64_t quiet = ProgressQuietPieces(bar, kUserRecordSize);
+    if (quiet < count) count = static_cast<size_t>(quiet);
+    const size_t done = shows.SkippedUsers(static_cast<long>(index) + 1,
+                                           records, count, from_level, go_on);
+    if (done == 0) return 0;
+    ProgressAdvance(&bar, c, uint64_t{done} * kUserRecordSize);
+    Refresh(c);
+    return done;
+  }
+
   RecordStep Record(int64_t index, const UserRecord& record) {
     const long user_number = static_cast<long>(index) + 1;
     const int16_t level = SecurityLevel(record);

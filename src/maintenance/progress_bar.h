@@ -33,6 +33,14 @@ inline void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
   if (bar->bytes_read > bar->threshold) ProgressDraw(bar, c);
 }
 
+// How many more pieces of `piece` bytes each can be counted before the
+// next block is drawn: a walk counts that many at once.
+inline uint64_t ProgressQuietPieces(const ProgressBar& bar, uint64_t piece) {
+  return bar.bytes_read > bar.threshold
+             ? 0
+             : (bar.threshold - bar.bytes_read) / piece;
+}
+
 }  // namespace kelvor
 
 #endif  // KELVOR_MAINTENANCE_PROGRESS_BAR_H_

@@ -152,10 +152,28 @@ RecordShows::~RecordShows() {
   if (c_.deferred == this) PutInDeferredWritesNow(c_);
 }
 
-void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
+RecordShows::DrawnName RecordShows::DrawnNameOf(const UserRecord& record) {
   const NameScan scan = ScanName(record);
+  if (!scan.drawn_as_is) return {};
   const size_t n = scan.length;
-  if (!scan.drawn_as_is) {
+  return {n, static_cast<int>(n < kNameWidth ? kNameWidth : n)};
+}
+
+void RecordShows::NoteName(const UserRecord& record, DrawnName name,
+                           uint64_t order) {
+  NameBytes& slot = name_.Note(name.cells, order);
+  // The bytes past the name are copied too but not shown.
+  std::memcpy(slot.bytes, &record.bytes[kNameOffset], sizeof slot.bytes);
+  slot.length = static_cast<uint8_t>(name.length);
+  // A name past column 80 goes on at column 1 of the next row, as the byte
+  // rules wrap it; the longest ends well before the screen would scroll.
+  static_assert((kNameRow - 1) * kColumns + kNameColumn - 1 + kMaxNameLength <
+                kCells);
+}
+
+void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
+  const DrawnName drawn = DrawnNameOf(record);
+  if (drawn.cells == 0) {
     char text[kMaxNameLength + 1];
     NameText(record, text);
     MoveCursor(c_, kNameColumn, kNameRow);
@@ -165,17 +183,9 @@ void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
     newest_ = Newest::kNone;
     return;
   }
-  const size_t cells = n < kNameWidth ? kNameWidth : n;
-  NameBytes& slot = name_.Note(static_cast<int>(cells), order);
-  // The bytes past the name are copied too but not shown.
-  std::memcpy(slot.bytes, &record.bytes[kNameOffset], sizeof slot.bytes);
-  slot.length = static_cast<uint8_t>(n);
-  // A name past column 80 goes on at column 1 of the next row, as the byte
-  // rules wrap it; the longest ends well before the screen would scroll.
-  static_assert((kNameRow - 1) * kColumns + kNameColumn - 1 + kMaxNameLength <
-                kCells);
+  NoteName(record, drawn, order);
   newest_ = Newest::kName;
-  newest_cells_ = static_cast<int>(cells);
+  newest_cells_ = drawn.cells;
 }
 
 void RecordShows::Lowered() {

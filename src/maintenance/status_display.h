@@ -33,6 +33,22 @@ void ShowLogError(Console& c);
 // shape.
 void ShowFinish(Console& c);
 
+// The cells "%d" of each level takes, indexed by the level's 16 bits.
+struct LevelCellsTable {
+  uint8_t cells[65536];
+};
+constexpr LevelCellsTable MakeLevelCells() {
+  LevelCellsTable t{};
+  for (int bits = 0; bits < 65536; ++bits) {
+    const int level = bits < 32768 ? bits : bits - 65536;
+    const int m = level < 0 ? -level : level;
+    t.cells[bits] = static_cast<uint8_t>(1 + (level < 0) + (m > 9) + (m > 99) +
+                                         (m > 999) + (m > 9999));
+  }
+  return t;
+}
+inline constexpr LevelCellsTable kLevelCells = MakeLevelCells();
+
 // The shows made for every user, leaving the same cells and cursor as the
 // printf forms would ("%ld" at (30, 10), "%d" at (33, 11), "%-40s" at (28,
 // 12), then at (25, 17) the skipping status over 42 blanks or "Security
@@ -68,12 +84,72 @@ class RecordShows final : public DeferredWrites {
     const int16_t level = SecurityLevel(record);
     const int level_length = LevelCells(level);
     level_.Note(level_length, order) = level;
-    if (!ShortName(record, order)) OtherName(record, order);
+    if (PlainName(record)) {
+      NotePlainName(record, order);
+      newest_ = Newest::kName;
+      newest_cells_ = kNameCells;
+    } else {
+      OtherName(record, order);
+    }
     if (skipping) {
       status_.Note(kSkipBlanks, order) = level;
       newest_ = Newest::kStatus;
       newest_cells_ = kSkippingLength + level_length;
     }
+  }
+
+  // The shows of User(first_number + i, records[i], true) for as many of
+  // `records` as can be noted without the console: it stops before the
+  // first at level `processed` (a user who is not skipped), the first whose
+  // name the console must write at once, and the first for which `go_on()`
+  // says no; go_on is asked only of a user about to be noted. Returns how
+  // many it noted. The users of a run follow one another (first_number +
+  // count - 1 must not overflow), so the newest one's number, name (when
+  // plain) and status cover the writes before them, and only the level,
+  // whose length varies, is noted for each.
+  template <typename GoOn>
+  size_t SkippedUsers(long first_number, const UserRecord* records,
+                      size_t count, int16_t processed, GoOn&& go_on) {
+    Defer(c_, this);
+    const uint64_t first_order = order_ + 1;
+    size_t plain = count;  // the newest user with a plain name
+    size_t i = 0;
+    for (; i < count; ++i) {
+      const UserRecord& r = records[i];
+      const int16_t level = SecurityLevel(r);
+      if (level == processed) break;
+      const bool is_plain = PlainName(r);
+      DrawnName drawn;
+      if (!is_plain) {
+        drawn = DrawnNameOf(r);
+        if (drawn.cells == 0) break;
+      }
+      if (!go_on()) break;
+      const uint64_t order = first_order + i;
+      level_.Note(LevelCells(level), order) = level;
+      if (is_plain) {
+        plain = i;
+      } else {
+        // It covers the 40 cells of any plain name before it.
+        NoteName(r, drawn, order);
+        plain = count;
+      }
+    }
+    if (i == 0) return 0;
+    const uint64_t last = first_order + i - 1;
+    order_ = last;
+    // From 0 on, a later number is never the shorter; below 0 it may be.
+    for (size_t k = first_number < 0 ? 0 : i - 1; k < i; ++k) {
+      const long number = first_number + static_cast<long>(k);
+      if (number < number_low_ || number > number_high_) NumberLength(number);
+      number_.Note(number_length_, first_order + k) = number;
+    }
+    if (plain < count) NotePlainName(records[plain], first_order + plain);
+    const int16_t level = SecurityLevel(records[i - 1]);
+    status_.Note(kSkipBlanks, last) = level;
+    newest_ = Newest::kStatus;
+    newest_cells_ = kSkippingLength + LevelCells(level);
+    return i;
   }
   void Lowered();
 
@@ -88,56 +164,61 @@ class RecordShows final : public DeferredWrites {
     uint8_t length;
   };
 
-  // The cells "%d" of a level takes, 1 to 6, without a call.
+  // The cells "%d" of a level takes, 1 to 6: looked up, since it is
+  // wanted for every user and counting the digits took 19 instructions.
   static int LevelCells(int16_t level) {
-    const unsigned m = level < 0 ? 0U - static_cast<unsigned>(level)
-                                 : static_cast<unsigned>(level);
-    return 1 + (level < 0) + (m > 9) + (m > 99) + (m > 999) + (m > 9999);
+    return kLevelCells.cells[static_cast<uint16_t>(level)];
+  }
+
+  // The name's length byte is signed: 128-255 are no name.
+  static uint8_t DeclaredLength(const UserRecord& record) {
+    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+    return static_cast<uint8_t>(length < 0 ? 0 : length);
   }
 
   // Nearly every name fits the field's 40 cells and holds no byte of 13 or
-  // less: its text is then all its bytes, looked at and noted in three
-  // chunks of 16. False for any other name, which is left alone.
-  bool ShortName(const UserRecord& record, uint64_t order) {
+  // less: its text is then all its bytes, drawn as they are. Looked at in
+  // three chunks of 16 whatever its length.
+  static bool PlainName(const UserRecord& record) {
     static_assert(kNameOffset + 48 <= kUserRecordSize);
-    // The length byte is signed: 128-255 are no name.
-    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-    if (length > kNameCells) return false;
-    const uint8_t declared = static_cast<uint8_t>(length < 0 ? 0 : length);
+    const uint8_t declared = DeclaredLength(record);
+    if (declared > kNameCells) return false;
     const uint8_t* name = &record.bytes[kNameOffset];
+    uint64_t low = 0;
 #if defined(__SSE2__)
     const __m128i thirteen = _mm_set1_epi8(13);
-    __m128i chunk[3];
-    uint64_t low = 0;
     for (int k = 0; k < 3; ++k) {
-      chunk[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name) + k);
-      const __m128i hit =
-          _mm_cmpeq_epi8(_mm_min_epu8(chunk[k], thirteen), chunk[k]);
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(name) + k);
+      const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(chunk, thirteen), chunk);
       low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
              << (16 * k);
     }
-    if ((low & ((uint64_t{1} << declared) - 1)) != 0) return false;
-    NameBytes& slot = name_.Note(kNameCells, order);
-    for (int k = 0; k < 3; ++k) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(slot.bytes) + k, chunk[k]);
-    }
 #else
-    for (int i = 0; i < declared; ++i) {
-      if (name[i] <= 13) return false;
-    }
-    NameBytes& slot = name_.Note(kNameCells, order);
-    std::memcpy(slot.bytes, name, 48);
+    for (int i = 0; i < declared; ++i) low |= uint64_t{name[i] <= 13} << i;
 #endif
-    slot.length = declared;
-    newest_ = Newest::kName;
-    newest_cells_ = kNameCells;
-    return true;
+    return (low & ((uint64_t{1} << declared) - 1)) == 0;
   }
+  // Notes a plain name's write of 40 cells.
+  void NotePlainName(const UserRecord& record, uint64_t order) {
+    NameBytes& slot = name_.Note(kNameCells, order);
+    std::memcpy(slot.bytes, &record.bytes[kNameOffset], 48);
+    slot.length = DeclaredLength(record);
+  }
+
+  // Any other name: its text's length and the cells its write takes, or 0
+  // cells when the console must write it at once through its byte rules.
+  struct DrawnName {
+    size_t length = 0;
+    int cells = 0;
+  };
+  static DrawnName DrawnNameOf(const UserRecord& record);
+  void NoteName(const UserRecord& record, DrawnName name, uint64_t order);
   // Where the newest write began: the cursor stands after its cells.
   enum class Newest : uint8_t { kNone, kName, kStatus };
 
   void PutIn(Console& c) override;
-  // Any name ShortName leaves: noted, or written through the byte rules.
+  // Any name PlainName leaves: noted, or written through the byte rules.
   void OtherName(const UserRecord& record, uint64_t order);
   // Sets number_length_ for `user_number` and the run of numbers of that
   // length around it: one user number follows another, so the length of

@@ -5,6 +5,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/testing/fake_console.h"
 #include "maintenance/progress_bar.h"
@@ -77,6 +78,17 @@ UserRecord RandomUser(std::mt19937& rng) {
   return r;
 }
 
+// A name whose text the console does not simply draw: it rings, backs up
+// or goes to another line.
+bool MovesTheCursor(const UserRecord& r) {
+  char name[kMaxNameLength + 1];
+  NameText(r, name);
+  for (const char* p = name; *p != 0; ++p) {
+    if (*p == 7 || *p == 8 || *p == 10 || *p == 13) return true;
+  }
+  return false;
+}
+
 // The shows only note their cells until the console puts them in; after
 // that the cells and the cursor must be those the printf forms leave.
 // Between the users the bar draws blocks and now and then the colours
@@ -121,6 +133,44 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
       const int color = rng() % 2 == 0 ? 14 : static_cast<int>(rng() % 16);
       SetTextColor(fast.console, color);
       SetTextColor(slow.console, color);
+    }
+    if (rng() % 4 == 0 && number < LONG_MAX - 100) {
+      // A run of users noted in bulk, as a night's walk notes them: it
+      // ends before a user at the level processed, one whose name the
+      // console must write at once, or a stop.
+      // Most names of a night are plain ones of up to 40 letters.
+      std::vector<UserRecord> run(1 + rng() % 40);
+      for (UserRecord& u : run) {
+        u = rng() % 2 == 0
+                ? MakeUser(std::string(rng() % 41, 'P'), RandomLevel(rng), 0)
+                : RandomUser(rng);
+      }
+      const int16_t processed = rng() % 3 == 0
+                                    ? SecurityLevel(run[rng() % run.size()])
+                                    : RandomLevel(rng);
+      const size_t stop_at = rng() % 3 == 0 ? rng() % run.size() : run.size();
+      size_t asked = 0;
+      const size_t done =
+          shows.SkippedUsers(number, run.data(), run.size(), processed,
+                             [&] { return asked++ != stop_at; });
+      size_t want = 0;
+      while (want < run.size() && SecurityLevel(run[want]) != processed &&
+             !MovesTheCursor(run[want]) && want != stop_at) {
+        ++want;
+      }
+      ASSERT_EQ(done, want) << "after user " << user;
+      for (size_t i = 0; i < done; ++i) {
+        ReferenceShows(slow.console, number + static_cast<long>(i), run[i]);
+        ReferenceStatus(slow.console, Status::kSkipping, SecurityLevel(run[i]));
+      }
+      number += static_cast<long>(done);
+      if (rng() % 2 == 0) {
+        PutInDeferred(fast.console);
+        ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
+            << "after the run before user " << user;
+        ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
+        ASSERT_EQ(fast.console.screen.row, slow.console.screen.row);
+      }
     }
     ReferenceShows(slow.console, number, r);
     ReferenceStatus(slow.console, status, level);

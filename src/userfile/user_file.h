@@ -63,6 +63,15 @@ class RecordReader {
     return next_ < whole_ ? &block_[next_++] : nullptr;
   }
 
+  // The whole records of the block in hand that are not handed out yet:
+  // how many, and *first where they begin. Skip(k) hands out the first k of
+  // them at once.
+  size_t WholeLeft(const UserRecord** first) const {
+    *first = block_.data() + next_;
+    return whole_ - next_;
+  }
+  void Skip(size_t k) { next_ += k; }
+
  private:
   IoStatus ReadNextPiece(const UserRecord** piece, size_t* n);
 

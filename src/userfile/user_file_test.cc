@@ -169,6 +169,60 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
   }
 }
 
+// Takes the records in bulk up to every fifth user, which it leaves to
+// the walk's one-at-a-time path.
+struct BulkRecorder : Recorder {
+  std::string how;  // 'b' for a record taken in bulk, 'r' for one by one
+  RecordStep Record(int64_t index, const UserRecord& r) {
+    how += 'r';
+    return Recorder::Record(index, r);
+  }
+  template <typename GoOn>
+  size_t QuietRun(int64_t index, const UserRecord* run, size_t count,
+                  GoOn&& go_on) {
+    size_t i = 0;
+    for (; i < count && (index + static_cast<int64_t>(i) + 1) % 5 != 0; ++i) {
+      if (!go_on()) break;
+      pieces.push_back(kUserRecordSize);
+      records += Bytes(run[i]);
+      how += 'b';
+    }
+    return i;
+  }
+};
+
+TEST_F(UserFileTest, RecordsTakenInBulkAreHandedOutOnceAndStopWhereAsked) {
+  const std::vector<UserRecord> users = Users(23);
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  for (int stop_at : {0, 1, 2, 5, 7, 20}) {
+    SCOPED_TRACE(stop_at);
+    FaultEnv env(real_.get());
+    if (stop_at != 0) env.StopAtCheck(stop_at);
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(OpenUserFile(env, &f).ok());
+    BulkRecorder rec;
+    const WalkResult w = WalkUserFile(env, *f, rec);
+    const int handled = stop_at == 0 ? 23 : stop_at - 1;
+    EXPECT_EQ(w.end, stop_at == 0 ? WalkEnd::kDone : WalkEnd::kStopped);
+    if (stop_at != 0) {
+      EXPECT_EQ(w.stopped_at_user, stop_at);
+    }
+    // In order, each once, whichever way it went.
+    EXPECT_EQ(rec.records, Bytes(std::vector<UserRecord>(
+                               users.begin(), users.begin() + handled)));
+    EXPECT_EQ(rec.pieces.size(), static_cast<size_t>(handled));
+    // The first user comes with the first block read, one by one, as does
+    // every fifth; the others in bulk.
+    std::string want;
+    for (int i = 0; i < handled; ++i) {
+      want += i == 0 || (i + 1) % 5 == 0 ? 'r' : 'b';
+    }
+    EXPECT_EQ(rec.how, want);
+    // One check for every user begun, and the one that stopped the walk.
+    EXPECT_EQ(env.StopChecks(), handled + (stop_at != 0));
+  }
+}
+
 TEST_F(UserFileTest, RewriteGoesToItsOwnRecordOnly) {
   const std::vector<UserRecord> users = Users(6);
   dir_.Write("SFUSERS.DAT", Bytes(users));

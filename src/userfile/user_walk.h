@@ -42,11 +42,33 @@ struct WalkResult {
 // is read afresh with ChangeRecord. Records that a read delivered whole
 // before it failed are handed out before the failure is reported, at the
 // first user the read did not deliver.
+//
+// A handler may also take records in bulk, where most of them only need
+// looking at: `handler.QuietRun(index, records, count, go_on)` gets the
+// whole records of the block in hand not yet handed out, and handles as
+// many of the leading ones as it can, each in full (its piece counted, the
+// record handled), asking `go_on()` before each one it begins and stopping
+// when that says no. It returns how many it handled; the walk hands the
+// next one out as usual. A record is thus asked about exactly once either
+// way, and a stop request is honoured at the same record.
 template <typename Handler>
 WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   RecordReader reader(&file);
   int64_t index = 0;
+  bool stop = false;
+  auto go_on = [&env, &stop] { return !(stop = env.StopRequested()); };
   for (;;) {
+    if constexpr (requires(const UserRecord* r) {
+                    handler.QuietRun(index, r, size_t{1}, go_on);
+                  }) {
+      const UserRecord* run = nullptr;
+      if (const size_t left = reader.WholeLeft(&run); left > 0) {
+        const size_t done = handler.QuietRun(index, run, left, go_on);
+        reader.Skip(done);
+        index += static_cast<int64_t>(done);
+        if (stop) return {WalkEnd::kStopped, index + 1};
+      }
+    }
     size_t n = kUserRecordSize;
     const UserRecord* record = reader.NextOfBlock();
     if (record == nullptr) {

@@ -46,6 +46,8 @@ class FaultEnv : public EnvWrapper {
   void SetNow(const ClockReading& now) { now_ = now; }
   // StopRequested() answers true from its n-th call on (n from 1).
   void StopAtCheck(int n) { stop_at_check_ = n; }
+  // StopRequested() calls so far.
+  int StopChecks() const { return checks_; }
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
