@@ -2,7 +2,8 @@
 // order, with the counts and the range of subscription dates.
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
@@ -10,15 +11,17 @@
 namespace kelvor {
 namespace {
 
-// 16 bytes, so that the 65536 slots take 1 MiB and stay in the cache: a
-// file of more than four thousand million users (1.2 TiB) is not one a BBS
-// keeps.
+// 16 bytes: the 65536 of them take 1 MiB, of which a file touches the
+// pages its levels lie on. A file of more than four thousand million users
+// (1.2 TiB) is not one a BBS keeps.
 struct LevelCount {
   uint32_t users = 0;
   uint32_t with_date = 0;
   // Stamps compared as date word then time word, both as stored: the
-  // packing puts the year before the month before the day.
-  uint32_t oldest = UINT32_MAX;
+  // packing puts the year before the month before the day. The oldest is
+  // kept as its complement, so that a slot of zero bytes stands for a
+  // level with no date yet.
+  uint32_t oldest_complement = 0;
   uint32_t newest = 0;
 };
 
@@ -27,40 +30,43 @@ DateStamp Unpacked(uint32_t key) {
                    static_cast<uint16_t>(key >> 16)};
 }
 
+struct FreeCounts {
+  void operator()(LevelCount* counts) const { std::free(counts); }
+};
+
 }  // namespace
 
 int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
   std::unique_ptr<File> users;
   if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
-  // A slot for each level present, found through a table of all 65536:
-  // the counting costs an index, and the memory is bounded whatever the
-  // file's size. The table holds slot numbers, not the slots themselves, so
-  // that a file of thousands of scattered levels touches a few pages, not
-  // a megabyte's worth (each first touch of a page costs a fault).
-  std::vector<uint16_t> slot_of(65536);
-  std::vector<bool> seen(65536);
-  std::vector<LevelCount> counts;
-  counts.reserve(256);
+  // A slot for every level, at the level's bits (sign bit flipped, so
+  // that the slots lie in level order): counting a user costs an index,
+  // and the memory is bounded whatever the file's size. Taken zeroed from
+  // the system, so that only the pages a file's levels lie on are ever
+  // touched; a bit for each level seen, to find them again without reading
+  // the rest.
+  std::unique_ptr<LevelCount[], FreeCounts> counts(
+      static_cast<LevelCount*>(std::calloc(65536, sizeof(LevelCount))));
+  if (counts == nullptr) std::abort();  // as a failed new would
+  uint64_t seen[65536 / 64] = {};
   int64_t total = 0;
-  if (!ScanUsers(*users, ctx, [&](int64_t, const UserRecord& record) {
-        ++total;
-        const uint16_t level =
+  if (!ScanUsers(*users, ctx, &total, [&](int64_t, const UserRecord& record) {
+        const uint16_t slot =
             static_cast<uint16_t>(SecurityLevel(record)) ^ 0x8000u;
-        if (!seen[level]) {
-          seen[level] = true;
-          slot_of[level] = static_cast<uint16_t>(counts.size());
-          counts.emplace_back();
-        }
-        LevelCount& c = counts[slot_of[level]];
-        ++c.users;
+        LevelCount& c = counts[slot];
+        if (c.users++ == 0) seen[slot / 64] |= uint64_t{1} << (slot % 64);
         // Without branches: whether a stamp has a date is as good as random
-        // from one user to the next.
+        // from one user to the next, and a missed guess costs more than
+        // the sums.
         const DateStamp stamp = GetStamp(record);
-        const bool dated = stamp.HasDate();
-        c.with_date += dated ? 1 : 0;
+        // HasDate, with & for its &&, which the compiler keeps as a jump.
+        const uint32_t dated =
+            static_cast<uint32_t>((stamp.Month() != 0) & (stamp.Day() != 0));
         const uint32_t key = (uint32_t{stamp.date} << 16) | stamp.time;
-        c.oldest = std::min(c.oldest, dated ? key : UINT32_MAX);
-        c.newest = std::max(c.newest, dated ? key : 0u);
+        const uint32_t mask = 0u - dated;
+        c.with_date += dated;
+        c.oldest_complement = std::max(c.oldest_complement, ~key & mask);
+        c.newest = std::max(c.newest, key & mask);
       })) {
     return kReportFailed;
   }
@@ -81,13 +87,13 @@ int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
     out.Put("{\"rows\":[");
   }
   int64_t levels = 0;
-  // In level order: table entry i is level i - 32768.
-  for (size_t i = 0; i < seen.size(); ++i) {
-    if (!seen[i]) continue;
-    const LevelCount& c = counts[slot_of[i]];
+  // In level order: slot i is level i - 32768.
+  for (size_t i = 0; i < 65536; ++i) {
+    if ((seen[i / 64] >> (i % 64) & 1) == 0) continue;
+    const LevelCount& c = counts[i];
     const int level = static_cast<int>(i) - 32768;
     const std::string oldest =
-        c.with_date > 0 ? StampText(Unpacked(c.oldest)) : "";
+        c.with_date > 0 ? StampText(Unpacked(~c.oldest_complement)) : "";
     const std::string newest =
         c.with_date > 0 ? StampText(Unpacked(c.newest)) : "";
     switch (r.format) {

@@ -1,5 +1,7 @@
 // preview: the users tonight's run would lower, found by the night's own
 // walk and rule over a file opened for reading only.
+#include <cstring>
+
 #include "maintenance/lapse_rule.h"
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
@@ -22,64 +24,75 @@ struct Preview {
   bool restamp;
   std::string would_go;  // the same for every row
   Output& out;
-  int64_t users = 0;
   int64_t at_level = 0;
   int64_t lowered = 0;
 
-  void Record(int64_t index, const UserRecord& record) {
-    ++users;
-    const LapseTest t = TestLapse(rule, record);
-    if (!t.at_level) return;
+  // A user at the level: out of the walk's own loop, which tests a million
+  // users for a few of them.
+  void AtLevel(int64_t index, const UserRecord& record, LapseTest t) {
     ++at_level;
     if (t.lapsed) Row(index + 1, record, t.age);
   }
 
-  // Made in the same room row after row: a preview may list a million.
+  void Row(int64_t user, const UserRecord& record, int16_t age) {
+    if (r.format == Format::kTable) {
+      TableRow(user, record, age);
+    } else {
+      DataRow(user, record, age);
+    }
+    ++lowered;
+  }
+
+  // The header's columns, the row written in place: a preview may list a
+  // million.
+  void TableRow(int64_t user, const UserRecord& record, int16_t age) {
+    char* const start = out.Room(kTableRowRoom + would_go.size());
+    char* at = PutGap(PutRight(start, user, 8));
+    at = PutGap(PutShownName(at, record, 35));
+    at = PutGap(PutRight(at, SecurityLevel(record), 6));
+    const DateStamp stamp = GetStamp(record);
+    at = PutGap(stamp.HasDate() ? PutStamp(at, stamp)
+                                : PutLeft(at, "none", kStampTextSize));
+    at = PutGap(PutRight(at, age, 6));
+    std::memcpy(at, would_go.data(), would_go.size());
+    out.Commit(EndRow(start, at + would_go.size()));
+  }
+  // Three numbers of at most 20 bytes and the name, the date, the gaps
+  // between the six columns and the line end.
+  static constexpr size_t kTableRowRoom =
+      3 * kMaxDecimalLength + kShownNameRoom + kStampTextSize + 5 * 2 + 1;
+
+  // Made in the same room row after row.
   std::string name;
-  TableLine table;
   TsvLine tsv;
 
-  void Row(int64_t user, const UserRecord& record, int16_t age) {
+  void DataRow(int64_t user, const UserRecord& record, int16_t age) {
     ShownName(record, &name);
     char stamp[kStampTextSize];
     const std::string_view date = StampText(GetStamp(record), stamp);
     const char* action = restamp ? "restamp" : "clear";
-    switch (r.format) {
-      case Format::kTable:
-        table.Clear();
-        out.Put(table.Right(user, 8)
-                    .Left(name, 35)
-                    .Right(SecurityLevel(record), 6)
-                    .Left(date.empty() ? "none" : date, 19)
-                    .Right(age, 6)
-                    .Last(would_go)
-                    .Finish());
-        break;
-      case Format::kTsv:
-        tsv.Clear();
-        out.Put(tsv.Field(user)
-                    .Field(name)
-                    .Field(SecurityLevel(record))
-                    .Field(date)
-                    .Field(age)
-                    .Field(r.to_level)
-                    .Field(action)
-                    .Finish());
-        break;
-      case Format::kJson:
-        out.Put(lowered == 0 ? "\n" : ",\n");
-        out.Put(JsonRow()
-                    .Number("user", user)
-                    .Text("name", name)
-                    .Number("level", SecurityLevel(record))
-                    .TextOrNull("date", date)
-                    .Number("age", age)
-                    .Number("to_level", r.to_level)
-                    .Text("action", action)
-                    .Done());
-        break;
+    if (r.format == Format::kTsv) {
+      tsv.Clear();
+      out.Put(tsv.Field(user)
+                  .Field(name)
+                  .Field(SecurityLevel(record))
+                  .Field(date)
+                  .Field(age)
+                  .Field(r.to_level)
+                  .Field(action)
+                  .Finish());
+      return;
     }
-    ++lowered;
+    out.Put(lowered == 0 ? "\n" : ",\n");
+    out.Put(JsonRow()
+                .Number("user", user)
+                .Text("name", name)
+                .Number("level", SecurityLevel(record))
+                .TextOrNull("date", date)
+                .Number("age", age)
+                .Number("to_level", r.to_level)
+                .Text("action", action)
+                .Done());
   }
 };
 
@@ -125,9 +138,14 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
   }
 
   Preview preview(r, night, restamp, out);
-  if (!ScanUsers(*users, ctx, [&](int64_t index, const UserRecord& record) {
-        preview.Record(index, record);
-      })) {
+  int64_t in_file = 0;
+  if (!ScanUsers(*users, ctx, &in_file,
+                 [&preview, rule = preview.rule](int64_t index,
+                                                 const UserRecord& record) {
+                   // The rule copied in, to stay in registers.
+                   const LapseTest t = TestLapse(rule, record);
+                   if (t.at_level) preview.AtLevel(index, record, t);
+                 })) {
     return kReportFailed;
   }
 
@@ -136,7 +154,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     std::snprintf(line, sizeof line,
                   "\n%lld users in the file, %lld at level %d, %lld would be "
                   "lowered (night of %s).\n",
-                  static_cast<long long>(preview.users),
+                  static_cast<long long>(in_file),
                   static_cast<long long>(preview.at_level), r.from_level,
                   static_cast<long long>(preview.lowered),
                   IsoDate(night).c_str());
@@ -149,7 +167,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     out.Put(preview.lowered == 0 ? "]" : "\n]");
     out.Put(",\"summary\":");
     out.Put(JsonRow()
-                .Number("users_in_file", preview.users)
+                .Number("users_in_file", in_file)
                 .Number("at_from_level", preview.at_level)
                 .Number("would_be_lowered", preview.lowered)
                 .Done());

@@ -1,5 +1,7 @@
 #include "report/report_output.h"
 
+#include <cstring>
+
 #include "console/cp437.h"
 #include "console/decimal.h"
 
@@ -17,11 +19,10 @@ int ScreenColumns(std::string_view utf8) {
 }  // namespace
 
 bool Output::Flush() {
-  if (!pending_.empty() && !failed_ &&
-      !sink_(pending_.data(), pending_.size())) {
+  if (used_ != 0 && !failed_ && !sink_(pending_.data(), used_)) {
     failed_ = true;
   }
-  pending_.clear();
+  used_ = 0;
   return !failed_;
 }
 
@@ -60,29 +61,31 @@ std::string ShownName(const UserRecord& r) {
   return out;
 }
 
-std::string_view StampText(DateStamp stamp, char (&buf)[kStampTextSize]) {
-  if (!stamp.HasDate()) return {};
+char* PutStamp(char* at, DateStamp stamp) {
+  if (!stamp.HasDate()) return at;
   // "%04d-%02d-%02d %02d:%02d:%02d" made by hand: a report may show a
   // million of them. No field can exceed its digits (year at most 2107,
   // the others at most 63).
-  auto two = [&](int at, int v) {
-    buf[at] = static_cast<char>('0' + v / 10);
-    buf[at + 1] = static_cast<char>('0' + v % 10);
-  };
+  auto two = [&](int i, int v) { std::memcpy(at + i, kTwoDigits + 2 * v, 2); };
   const int year = stamp.Year();
   two(0, year / 100);
   two(2, year % 100);
-  buf[4] = '-';
+  at[4] = '-';
   two(5, stamp.Month());
-  buf[7] = '-';
+  at[7] = '-';
   two(8, stamp.Day());
-  buf[10] = ' ';
+  at[10] = ' ';
   two(11, stamp.time >> 11);
-  buf[13] = ':';
+  at[13] = ':';
   two(14, (stamp.time >> 5) & 0x3F);
-  buf[16] = ':';
+  at[16] = ':';
   two(17, (stamp.time & 0x1F) * 2);
-  return std::string_view(buf, kStampTextSize);
+  return at + kStampTextSize;
+}
+
+std::string_view StampText(DateStamp stamp, char (&buf)[kStampTextSize]) {
+  const char* end = PutStamp(buf, stamp);
+  return std::string_view(buf, static_cast<size_t>(end - buf));
 }
 
 std::string StampText(DateStamp stamp) {
@@ -142,6 +145,104 @@ std::string TableLine::Done() {
   while (!text_.empty() && text_.back() == ' ') text_.pop_back();
   text_.push_back('\n');
   return std::move(text_);
+}
+
+const char kTwoDigits[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+char* PutRightWide(char* at, long long value, int width) {
+  char digits[kMaxDecimalLength];
+  char* const end = digits + kMaxDecimalLength;
+  const char* first = FormatDecimal(static_cast<long>(value), end);
+  const int n = static_cast<int>(end - first);
+  if (n < width) {
+    std::memset(at, ' ', static_cast<size_t>(width - n));
+    at += width - n;
+  }
+  std::memcpy(at, first, static_cast<size_t>(n));
+  return at + n;
+}
+
+char* PutLeft(char* at, std::string_view ascii, int width) {
+  std::memcpy(at, ascii.data(), ascii.size());
+  at += ascii.size();
+  const int n = static_cast<int>(ascii.size());
+  if (n < width) {
+    std::memset(at, ' ', static_cast<size_t>(width - n));
+    at += width - n;
+  }
+  return at;
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = kOnes * 0x80;
+
+// Whether all eight bytes of `x` are printable ASCII (32 to 126): none has
+// its high bit; none is below 32, which (x | kHighs) - 32s would show as a
+// high bit lost, as no byte then borrows from the next; none is 127, which
+// x + 1s would show as a high bit gained.
+bool AllPrintableAscii(uint64_t x) {
+  return ((x & kHighs) | (~((x | kHighs) - kOnes * 0x20) & kHighs) |
+          ((x + kOnes) & kHighs)) == 0;
+}
+
+}  // namespace
+
+char* PutShownName(char* at, const UserRecord& r, int width) {
+  // As NameText reads it: a signed length byte, the text ending at its
+  // first zero byte.
+  const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
+  const int n = length > 0 ? length : 0;
+  const uint8_t* name = &r.bytes[kNameOffset];
+  // Eight bytes at a time while they are printable ASCII, as nearly every
+  // name's are; a last piece of fewer is tested with the bytes past the
+  // name taken as printable. The record goes on far past the longest name,
+  // so every read stays inside it; the bytes copied past the name's end are
+  // the scratch bytes the room allows for.
+  static_assert(kNameOffset + kMaxNameLength + 8 <= kUserRecordSize);
+  static const uint8_t kKeep[16] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  int i = 0;
+  while (i < n) {
+    uint64_t x;
+    std::memcpy(&x, name + i, 8);
+    const int k = n - i < 8 ? n - i : 8;
+    uint64_t keep;  // the name's bytes among the eight, in memory order
+    std::memcpy(&keep, kKeep + 8 - k, 8);
+    if (!AllPrintableAscii((x & keep) | (kOnes * 'A' & ~keep))) break;
+    std::memcpy(at, &x, 8);
+    at += k;
+    i += k;
+  }
+  for (; i < n; ++i) {
+    const uint8_t b = name[i];
+    if (b == 0) break;
+    if (b >= 32 && b < 127) {
+      *at++ = static_cast<char>(b);
+    } else if (b < 32 || b == 127) {
+      *at++ = '?';
+    } else {
+      const Utf8Glyph& g = Cp437Glyph(b);
+      std::memcpy(at, g.bytes, 3);  // the room holds three for every byte
+      at += g.size;
+    }
+  }
+  // One character for every byte shown.
+  if (i < width) {
+    std::memset(at, ' ', static_cast<size_t>(width - i));
+    at += width - i;
+  }
+  return at;
+}
+
+char* EndRow(const char* start, char* at) {
+  while (at != start && at[-1] == ' ') --at;
+  *at = '\n';
+  return at + 1;
 }
 
 std::string JsonString(std::string_view utf8) {

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/decimal.h"
 #include "userfile/user_record.h"
@@ -24,22 +26,43 @@ class Output {
  public:
   // Writes all of a piece, or returns false.
   using Sink = std::function<bool(const char* bytes, size_t n)>;
-  explicit Output(Sink sink) : sink_(std::move(sink)) {}
+  explicit Output(Sink sink)
+      : sink_(std::move(sink)), pending_(kFlushBytes + kRowRoom) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   void Put(std::string_view text) {
-    pending_.append(text);
-    if (pending_.size() >= kFlushBytes) Flush();
+    char* at = Room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    Commit(at + text.size());
   }
-  void Put(char ch) { pending_.push_back(ch); }
+  void Put(char ch) {
+    char* at = Room(1);
+    *at = ch;
+    Commit(at + 1);
+  }
+  // Room for `n` bytes behind what is pending, to be written in place and
+  // handed to Commit: the rows that come by the thousand are made there,
+  // not made elsewhere and copied.
+  char* Room(size_t n) {
+    if (pending_.size() - used_ < n) pending_.resize(used_ + n);
+    return pending_.data() + used_;
+  }
+  // What was written in the Room up to `end` is pending.
+  void Commit(const char* end) {
+    used_ = static_cast<size_t>(end - pending_.data());
+    if (used_ >= kFlushBytes) Flush();
+  }
   // Writes what is pending. False once any write failed.
   bool Flush();
 
  private:
   static constexpr size_t kFlushBytes = 64 * 1024;
+  // Enough for any row without growing.
+  static constexpr size_t kRowRoom = 4 * 1024;
   Sink sink_;
-  std::string pending_;
+  std::vector<char> pending_;
+  size_t used_ = 0;
   bool failed_ = false;
 };
 
@@ -80,6 +103,60 @@ class TableLine {
   void Gap();
   std::string text_;
 };
+
+// The cells of a table row written in place (see Output::Room), for the
+// rows that come by the thousand: the same text as TableLine's, without a
+// string to grow. Each returns the end of what it wrote.
+inline char* PutGap(char* at) {
+  at[0] = ' ';
+  at[1] = ' ';
+  return at + 2;
+}
+// "00" to "99", two bytes each.
+extern const char kTwoDigits[201];
+// `value` set to the right of `width` columns: the usual case inline, so
+// that the width is a constant where a row is made.
+char* PutRightWide(char* at, long long value, int width);
+inline char* PutRight(char* at, long long value, int width) {
+  static constexpr long long kTenTo[] = {
+      1,      10,      100,      1000,      10000,
+      100000, 1000000, 10000000, 100000000, 1000000000};
+  if (width < 1 || width > 9 || value <= -kTenTo[width - 1] ||
+      value >= kTenTo[width]) {
+    return PutRightWide(at, value, width);
+  }
+  // The column blanked and the digits made backwards into it, two at a
+  // time.
+  std::memset(at, ' ', static_cast<size_t>(width));
+  char* p = at + width;
+  unsigned long m = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                              : static_cast<unsigned long>(value);
+  while (m >= 100) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (m % 100), 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * m, 2);
+  } else {
+    *--p = static_cast<char>('0' + m);
+  }
+  if (value < 0) *--p = '-';
+  return at + width;
+}
+// `text` of one byte per character (ASCII) padded to `width` columns.
+char* PutLeft(char* at, std::string_view ascii, int width);
+// The record's name as ShownName shows it, padded to `width` columns (at
+// most kMaxNameLength). May write scratch bytes behind what it returns, up
+// to kShownNameRoom in all.
+char* PutShownName(char* at, const UserRecord& r, int width);
+constexpr size_t kShownNameRoom = kMaxNameLength * 3 + 8;
+// StampText's text; nothing for a stamp without a date.
+char* PutStamp(char* at, DateStamp stamp);
+// The end of a row that began at `start`: trailing blanks taken off and the
+// line end put.
+char* EndRow(const char* start, char* at);
 
 // Tab-separated fields; texts here never hold a tab or line end, as
 // ShownText sees to.

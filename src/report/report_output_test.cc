@@ -55,5 +55,48 @@ TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
   EXPECT_EQ(doc["x"], -5);
 }
 
+// The cells written in place must be TableLine's, byte for byte, for every
+// kind of name: each length, every byte value at every place of an eight
+// byte piece, a zero byte ending it early, a negative length byte.
+TEST(ReportOutputTest, CellsWrittenInPlaceAreTheTableLinesText) {
+  auto check = [](const UserRecord& r) {
+    char room[kShownNameRoom + 64];
+    const char* end = PutShownName(room, r, 35);
+    // A last column keeps the padding from being taken off.
+    EXPECT_EQ(std::string(room, static_cast<size_t>(end - room)) + "  |\n",
+              TableLine().Left(ShownName(r), 35).Last("|").Done())
+        << int{r.bytes[0]};
+  };
+  for (int length = 0; length <= 255; ++length) {
+    UserRecord r;
+    r.bytes[kNameLengthOffset] = static_cast<uint8_t>(length);
+    for (int i = 0; i < kMaxNameLength + 8; ++i) {
+      r.bytes[kNameOffset + i] = static_cast<uint8_t>('a' + i % 26);
+    }
+    check(r);
+  }
+  for (int b = 0; b < 256; ++b) {
+    for (int at = 0; at < 9; ++at) {
+      UserRecord r;
+      r.bytes[kNameLengthOffset] = 12;
+      for (int i = 0; i < 12; ++i) r.bytes[kNameOffset + i] = 'N';
+      r.bytes[kNameOffset + at] = static_cast<uint8_t>(b);
+      check(r);
+    }
+  }
+
+  for (const int width : {1, 6, 8, 9, 12}) {
+    for (const long long value :
+         {0LL, 7LL, -7LL, 99LL, 100LL, -99999LL, -100000LL, 123456LL,
+          99999999LL, 100000000LL, 999999999LL, -999999999LL, 1LL << 40}) {
+      char room[64];
+      const char* end = PutRight(room, value, width);
+      EXPECT_EQ(std::string(room, static_cast<size_t>(end - room)) + "  |\n",
+                TableLine().Right(value, width).Last("|").Done())
+          << value << " " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvor

@@ -12,14 +12,26 @@
 
 namespace kelvor {
 
-// Calls `each(index, record)` for every whole record (index from 0). On a
-// failed read notes it, naming the first user the read was to
-// deliver, and returns false.
+// Calls `each(index, record)` for every whole record (index from 0) and
+// sets *count to the number of them. On a failed read notes it, naming the
+// first user the read was to deliver, and returns false.
 template <typename Each>
-bool ScanUsers(File& file, ReportContext& ctx, Each&& each) {
+bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
   RecordReader reader(&file);
   int64_t index = 0;
   for (;;) {
+    // The rest of the block in hand at once, as a plain array: a report's
+    // whole cost beyond the read is this loop, run a million times, and a
+    // handler copied in keeps what it holds in registers.
+    const UserRecord* run = nullptr;
+    if (const size_t count = reader.WholeLeft(&run); count != 0) {
+      auto handle = each;
+      for (size_t i = 0; i < count; ++i) {
+        handle(index + static_cast<int64_t>(i), run[i]);
+      }
+      reader.Skip(count);
+      index += static_cast<int64_t>(count);
+    }
     const UserRecord* record = nullptr;
     size_t n = 0;
     if (const IoStatus read = reader.ReadNextRecord(&record, &n); !read.ok()) {
@@ -27,7 +39,10 @@ bool ScanUsers(File& file, ReportContext& ctx, Each&& each) {
           read, kUserFileName, "read failed at user #" + Decimal(index + 1)));
       return false;
     }
-    if (n == 0) return true;
+    if (n == 0) {
+      *count = index;
+      return true;
+    }
     if (n < kUserRecordSize) continue;
     each(index, *record);
     ++index;
