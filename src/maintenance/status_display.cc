@@ -79,17 +79,21 @@ NameScan ScanName(const UserRecord& record) {
   const size_t limit = DeclaredLength(record);
   // Most names hold no byte of 13 or less, found in a fixed number of steps
   // whatever their length; their text is then all their bytes.
-  uint64_t low = LowBytes<4>(name) & Below(limit);
-  if (limit > 64) low |= LowBytes<4>(name + 64) & Below(limit - 64);
-  if (low == 0) return {limit, true};
-  // A zero byte ends the text early; 7, 8, 10 and 13 move the cursor or
-  // sound the bell.
-  const size_t length = NameTextLength(record);
-  for (size_t i = 0; i < length; ++i) {
-    const uint8_t b = name[i];
-    if (b == 7 || b == 8 || b == 10 || b == 13) return {length, false};
+  // Only the bytes of 13 or less need a look, in order: a zero byte ends
+  // the text early; 7, 8, 10 and 13 move the cursor or sound the bell.
+  for (size_t base = 0; base < limit; base += 64) {
+    uint64_t low = LowBytes<4>(name + base) & Below(limit - base);
+    while (low != 0) {
+      const size_t i = base + static_cast<size_t>(__builtin_ctzll(low));
+      const uint8_t b = name[i];
+      if (b == 0) return {i, true};
+      if (b == 7 || b == 8 || b == 10 || b == 13) {
+        return {NameTextLength(record), false};
+      }
+      low &= low - 1;
+    }
   }
-  return {length, true};
+  return {limit, true};
 }
 
 }  // namespace
@@ -186,6 +190,59 @@ void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
   NoteName(record, drawn, order);
   newest_ = Newest::kName;
   newest_cells_ = drawn.cells;
+}
+
+size_t RecordShows::SkippableUsers(const UserRecord* records, size_t count,
+                                   int16_t processed) {
+  odd_count_ = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const UserRecord& r = records[i];
+    if (SecurityLevel(r) == processed) return i;
+    if (PlainName(r)) continue;
+    if (odd_count_ == kRunOddNames) return i;
+    const DrawnName drawn = DrawnNameOf(r);
+    if (drawn.cells == 0) return i;
+    odd_names_[odd_count_++] = {i, drawn};
+  }
+  return count;
+}
+
+void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
+                                   size_t n) {
+  Defer(c_, this);
+  const uint64_t first_order = order_ + 1;
+  const uint64_t last = first_order + n - 1;
+  order_ = last;
+  // The level's length varies: every user's is noted.
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t level = SecurityLevel(records[i]);
+    level_.Note(LevelCells(level), first_order + i) = level;
+  }
+  // Any other name takes 40 cells or more, so it covers the plain names
+  // before it; the newest plain one covers those before it.
+  size_t newest_odd = n;
+  for (size_t k = 0; k < odd_count_ && odd_names_[k].index < n; ++k) {
+    const size_t i = odd_names_[k].index;
+    NoteName(records[i], odd_names_[k].drawn, first_order + i);
+    newest_odd = i;
+  }
+  size_t plain = n - 1;
+  while (plain != newest_odd && plain < n && !PlainName(records[plain])) {
+    --plain;  // only past odd names, which are few
+  }
+  if (plain != newest_odd && plain < n) {
+    NotePlainName(records[plain], first_order + plain);
+  }
+  // From 0 on, a later number is never the shorter; below 0 it may be.
+  for (size_t k = first_number < 0 ? 0 : n - 1; k < n; ++k) {
+    const long number = first_number + static_cast<long>(k);
+    if (number < number_low_ || number > number_high_) NumberLength(number);
+    number_.Note(number_length_, first_order + k) = number;
+  }
+  const int16_t level = SecurityLevel(records[n - 1]);
+  status_.Note(kSkipBlanks, last) = level;
+  newest_ = Newest::kStatus;
+  newest_cells_ = kSkippingLength + LevelCells(level);
 }
 
 void RecordShows::Lowered() {

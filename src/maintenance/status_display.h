@@ -99,57 +99,18 @@ class RecordShows final : public DeferredWrites {
   }
 
   // The shows of User(first_number + i, records[i], true) for as many of
-  // `records` as can be noted without the console: it stops before the
-  // first at level `processed` (a user who is not skipped), the first whose
-  // name the console must write at once, and the first for which `go_on()`
-  // says no; go_on is asked only of a user about to be noted. Returns how
-  // many it noted. The users of a run follow one another (first_number +
-  // count - 1 must not overflow), so the newest one's number, name (when
-  // plain) and status cover the writes before them, and only the level,
-  // whose length varies, is noted for each.
+  // `records` as can be noted without the console: up to the first at
+  // level `processed` (a user who is not skipped) or whose name the
+  // console must write at once, then as many of those as `go_on(k)`
+  // allows. Returns how many it noted. The users of a run follow one
+  // another (first_number + count - 1 must not overflow).
   template <typename GoOn>
   size_t SkippedUsers(long first_number, const UserRecord* records,
                       size_t count, int16_t processed, GoOn&& go_on) {
-    Defer(c_, this);
-    const uint64_t first_order = order_ + 1;
-    size_t plain = count;  // the newest user with a plain name
-    size_t i = 0;
-    for (; i < count; ++i) {
-      const UserRecord& r = records[i];
-      const int16_t level = SecurityLevel(r);
-      if (level == processed) break;
-      const bool is_plain = PlainName(r);
-      DrawnName drawn;
-      if (!is_plain) {
-        drawn = DrawnNameOf(r);
-        if (drawn.cells == 0) break;
-      }
-      if (!go_on()) break;
-      const uint64_t order = first_order + i;
-      level_.Note(LevelCells(level), order) = level;
-      if (is_plain) {
-        plain = i;
-      } else {
-        // It covers the 40 cells of any plain name before it.
-        NoteName(r, drawn, order);
-        plain = count;
-      }
-    }
-    if (i == 0) return 0;
-    const uint64_t last = first_order + i - 1;
-    order_ = last;
-    // From 0 on, a later number is never the shorter; below 0 it may be.
-    for (size_t k = first_number < 0 ? 0 : i - 1; k < i; ++k) {
-      const long number = first_number + static_cast<long>(k);
-      if (number < number_low_ || number > number_high_) NumberLength(number);
-      number_.Note(number_length_, first_order + k) = number;
-    }
-    if (plain < count) NotePlainName(records[plain], first_order + plain);
-    const int16_t level = SecurityLevel(records[i - 1]);
-    status_.Note(kSkipBlanks, last) = level;
-    newest_ = Newest::kStatus;
-    newest_cells_ = kSkippingLength + LevelCells(level);
-    return i;
+    size_t n = SkippableUsers(records, count, processed);
+    if (n != 0) n = go_on(n);
+    if (n != 0) NoteSkippedUsers(first_number, records, n);
+    return n;
   }
   void Lowered();
 
@@ -216,6 +177,21 @@ class RecordShows final : public DeferredWrites {
   void NoteName(const UserRecord& record, DrawnName name, uint64_t order);
   // Where the newest write began: the cursor stands after its cells.
   enum class Newest : uint8_t { kNone, kName, kStatus };
+
+  // The leading users of `records` SkippedUsers may note: it looks at
+  // each, changing nothing, and keeps where the odd names are.
+  size_t SkippableUsers(const UserRecord* records, size_t count,
+                        int16_t processed);
+  void NoteSkippedUsers(long first_number, const UserRecord* records, size_t n);
+  // Where the names that are not plain lie in the run SkippableUsers looked
+  // at last; a run holding more ends before the next.
+  static constexpr size_t kRunOddNames = 64;
+  struct OddName {
+    size_t index;
+    DrawnName drawn;
+  };
+  OddName odd_names_[kRunOddNames];
+  size_t odd_count_ = 0;
 
   void PutIn(Console& c) override;
   // Any name PlainName leaves: noted, or written through the byte rules.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -150,15 +151,18 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
                                     : RandomLevel(rng);
       const size_t stop_at = rng() % 3 == 0 ? rng() % run.size() : run.size();
       size_t asked = 0;
-      const size_t done =
-          shows.SkippedUsers(number, run.data(), run.size(), processed,
-                             [&] { return asked++ != stop_at; });
+      const size_t done = shows.SkippedUsers(number, run.data(), run.size(),
+                                             processed, [&](size_t k) {
+                                               asked = k;
+                                               return std::min(k, stop_at);
+                                             });
       size_t want = 0;
       while (want < run.size() && SecurityLevel(run[want]) != processed &&
-             !MovesTheCursor(run[want]) && want != stop_at) {
+             !MovesTheCursor(run[want])) {
         ++want;
       }
-      ASSERT_EQ(done, want) << "after user " << user;
+      ASSERT_EQ(asked, want) << "after user " << user;
+      ASSERT_EQ(done, std::min(want, stop_at)) << "after user " << user;
       for (size_t i = 0; i < done; ++i) {
         ReferenceShows(slow.console, number + static_cast<long>(i), run[i]);
         ReferenceStatus(slow.console, Status::kSkipping, SecurityLevel(run[i]));

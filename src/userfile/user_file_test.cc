@@ -180,14 +180,15 @@ struct BulkRecorder : Recorder {
   template <typename GoOn>
   size_t QuietRun(int64_t index, const UserRecord* run, size_t count,
                   GoOn&& go_on) {
-    size_t i = 0;
-    for (; i < count && (index + static_cast<int64_t>(i) + 1) % 5 != 0; ++i) {
-      if (!go_on()) break;
+    size_t n = 0;
+    while (n < count && (index + static_cast<int64_t>(n) + 1) % 5 != 0) ++n;
+    n = n == 0 ? 0 : go_on(n);
+    for (size_t i = 0; i < n; ++i) {
       pieces.push_back(kUserRecordSize);
       records += Bytes(run[i]);
       how += 'b';
     }
-    return i;
+    return n;
   }
 };
 

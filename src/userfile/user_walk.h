@@ -44,19 +44,24 @@ struct WalkResult {
 // first user the read did not deliver.
 //
 // A handler may also take records in bulk, where most of them only need
-// looking at: `handler.QuietRun(index, records, count, go_on)` gets the
-// whole records of the block in hand not yet handed out, and handles as
-// many of the leading ones as it can, each in full (its piece counted, the
-// record handled), asking `go_on()` before each one it begins and stopping
-// when that says no. It returns how many it handled; the walk hands the
-// next one out as usual. A record is thus asked about exactly once either
-// way, and a stop request is honoured at the same record.
+// looking at and none is changed: `handler.QuietRun(index, records, count,
+// go_on)` gets the whole records of the block in hand not yet handed out,
+// and handles as many of the leading ones as it can, each in full (its
+// piece counted, the record handled). Before it begins any, it asks
+// `go_on(k)` for the k it would handle, which answers how many of them it
+// may begin before a stop request (Env::ChecksBeforeStop). It returns how
+// many it handled; the walk hands the next one out as usual. A record is
+// thus asked about exactly once either way.
 template <typename Handler>
 WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   RecordReader reader(&file);
   int64_t index = 0;
   bool stop = false;
-  auto go_on = [&env, &stop] { return !(stop = env.StopRequested()); };
+  auto go_on = [&env, &stop](size_t k) {
+    const size_t may = env.ChecksBeforeStop(k);
+    stop = may < k;
+    return may;
+  };
   for (;;) {
     if constexpr (requires(const UserRecord* r) {
                     handler.QuietRun(index, r, size_t{1}, go_on);
