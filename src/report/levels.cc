@@ -1,9 +1,7 @@
 // levels: one row per security level present in the user file, in level
 // order, with the counts and the range of subscription dates.
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
@@ -11,63 +9,76 @@
 namespace kelvor {
 namespace {
 
-// 16 bytes: the 65536 of them take 1 MiB, of which a file touches the
-// pages its levels lie on. A file of more than four thousand million users
-// (1.2 TiB) is not one a BBS keeps.
+// A file of more than four thousand million users (1.2 TiB) is not one a
+// BBS keeps.
 struct LevelCount {
   uint32_t users = 0;
   uint32_t with_date = 0;
   // Stamps compared as date word then time word, both as stored: the
   // packing puts the year before the month before the day. The oldest is
-  // kept as its complement, so that a slot of zero bytes stands for a
-  // level with no date yet.
+  // kept as its complement, so that both start at 0 and take the larger.
   uint32_t oldest_complement = 0;
   uint32_t newest = 0;
 };
+
+// Adds a user to its level's counts.
+void Count(const UserRecord& record, LevelCount* c) {
+  ++c->users;
+  // Whether a stamp has a date is as good as random from one user to the
+  // next, so it is worked out without a jump: HasDate with & for its &&,
+  // which the compiler keeps as a jump.
+  const DateStamp stamp = GetStamp(record);
+  const uint32_t dated =
+      static_cast<uint32_t>((stamp.Month() != 0) & (stamp.Day() != 0));
+  c->with_date += dated;
+  // An undated stamp counts as 0 for both. A level's oldest and newest are
+  // soon found and then seldom change: a jump nearly always guessed right,
+  // and no store, cost less than a max stored for every user.
+  const uint32_t key =
+      ((uint32_t{stamp.date} << 16) | stamp.time) & (0u - dated);
+  const uint32_t complement = ~key & (0u - dated);
+  if (complement > c->oldest_complement) c->oldest_complement = complement;
+  if (key > c->newest) c->newest = key;
+}
+
+// Four numbers of at most 20 bytes, two dates, the five gaps, the line end.
+constexpr size_t kTableRowRoom =
+    4 * kMaxDecimalLength + 2 * kStampTextSize + 5 * 2 + 1;
 
 DateStamp Unpacked(uint32_t key) {
   return DateStamp{static_cast<uint16_t>(key & 0xFFFF),
                    static_cast<uint16_t>(key >> 16)};
 }
 
-struct FreeCounts {
-  void operator()(LevelCount* counts) const { std::free(counts); }
-};
-
 }  // namespace
 
 int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
   std::unique_ptr<File> users;
   if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
-  // A slot for every level, at the level's bits (sign bit flipped, so
-  // that the slots lie in level order): counting a user costs an index,
-  // and the memory is bounded whatever the file's size. Taken zeroed from
-  // the system, so that only the pages a file's levels lie on are ever
-  // touched; a bit for each level seen, to find them again without reading
-  // the rest.
-  std::unique_ptr<LevelCount[], FreeCounts> counts(
-      static_cast<LevelCount*>(std::calloc(65536, sizeof(LevelCount))));
-  if (counts == nullptr) std::abort();  // as a failed new would
-  uint64_t seen[65536 / 64] = {};
+  // A slot for each level present, found through a table of all 65536 at
+  // the level's bits (sign bit flipped, so that the table is in level
+  // order): counting a user costs two indexes, and the memory is bounded
+  // whatever the file's size. Slot 0 stands for a level not seen yet. The
+  // table holds slot numbers, not the counts themselves, as each page
+  // first touched costs a fault (several microseconds here), and a file of
+  // thousands of scattered levels would touch every page of 1 MiB of counts.
+  std::vector<uint32_t> slot_of(65536);
+  std::vector<LevelCount> counts(1);
+  counts.reserve(256);
   int64_t total = 0;
-  if (!ScanUsers(*users, ctx, &total, [&](int64_t, const UserRecord& record) {
-        const uint16_t slot =
-            static_cast<uint16_t>(SecurityLevel(record)) ^ 0x8000u;
-        LevelCount& c = counts[slot];
-        if (c.users++ == 0) seen[slot / 64] |= uint64_t{1} << (slot % 64);
-        // Without branches: whether a stamp has a date is as good as random
-        // from one user to the next, and a missed guess costs more than
-        // the sums.
-        const DateStamp stamp = GetStamp(record);
-        // HasDate, with & for its &&, which the compiler keeps as a jump.
-        const uint32_t dated =
-            static_cast<uint32_t>((stamp.Month() != 0) & (stamp.Day() != 0));
-        const uint32_t key = (uint32_t{stamp.date} << 16) | stamp.time;
-        const uint32_t mask = 0u - dated;
-        c.with_date += dated;
-        c.oldest_complement = std::max(c.oldest_complement, ~key & mask);
-        c.newest = std::max(c.newest, key & mask);
-      })) {
+  if (!ScanUsers(
+          *users, ctx, &total,
+          [&, slot_of = slot_of.data()](int64_t, const UserRecord& record) {
+            const uint16_t level =
+                static_cast<uint16_t>(SecurityLevel(record)) ^ 0x8000u;
+            uint32_t slot = slot_of[level];
+            if (slot == 0) {
+              slot = static_cast<uint32_t>(counts.size());
+              slot_of[level] = slot;
+              counts.emplace_back();
+            }
+            Count(record, &counts[slot]);
+          })) {
     return kReportFailed;
   }
 
@@ -88,46 +99,51 @@ int LevelsReport(const ReportRequest& r, ReportContext& ctx) {
   }
   int64_t levels = 0;
   // In level order: slot i is level i - 32768.
-  for (size_t i = 0; i < 65536; ++i) {
-    if ((seen[i / 64] >> (i % 64) & 1) == 0) continue;
-    const LevelCount& c = counts[i];
+  for (size_t i = 0; i < slot_of.size(); ++i) {
+    if (slot_of[i] == 0) continue;
+    const LevelCount& c = counts[slot_of[i]];
     const int level = static_cast<int>(i) - 32768;
+    if (r.format == Format::kTable) {
+      // Written in place, as the preview's rows: a file may hold
+      // thousands of levels.
+      char* const start = out.Room(kTableRowRoom);
+      char* at = PutGap(PutRight(start, level, 6));
+      at = PutGap(PutRight(at, c.users, 9));
+      at = PutGap(PutRight(at, c.with_date, 9));
+      at = PutGap(PutRight(at, c.users - c.with_date, 12));
+      if (c.with_date > 0) {
+        at = PutStamp(PutGap(PutStamp(at, Unpacked(~c.oldest_complement))),
+                      Unpacked(c.newest));
+      } else {
+        at = PutLeft(PutGap(PutLeft(at, "none", kStampTextSize)), "none", 0);
+      }
+      out.Commit(EndRow(start, at));
+      ++levels;
+      continue;
+    }
     const std::string oldest =
         c.with_date > 0 ? StampText(Unpacked(~c.oldest_complement)) : "";
     const std::string newest =
         c.with_date > 0 ? StampText(Unpacked(c.newest)) : "";
-    switch (r.format) {
-      case Format::kTable:
-        out.Put(TableLine()
-                    .Right(level, 6)
-                    .Right(c.users, 9)
-                    .Right(c.with_date, 9)
-                    .Right(c.users - c.with_date, 12)
-                    .Left(oldest.empty() ? "none" : oldest, 19)
-                    .Last(newest.empty() ? "none" : newest)
-                    .Done());
-        break;
-      case Format::kTsv:
-        out.Put(TsvLine()
-                    .Field(level)
-                    .Field(c.users)
-                    .Field(c.with_date)
-                    .Field(c.users - c.with_date)
-                    .Field(oldest)
-                    .Field(newest)
-                    .Done());
-        break;
-      case Format::kJson:
-        out.Put(levels == 0 ? "\n" : ",\n");
-        out.Put(JsonRow()
-                    .Number("level", level)
-                    .Number("users", c.users)
-                    .Number("with_date", c.with_date)
-                    .Number("without_date", c.users - c.with_date)
-                    .TextOrNull("oldest", oldest)
-                    .TextOrNull("newest", newest)
-                    .Done());
-        break;
+    if (r.format == Format::kTsv) {
+      out.Put(TsvLine()
+                  .Field(level)
+                  .Field(c.users)
+                  .Field(c.with_date)
+                  .Field(c.users - c.with_date)
+                  .Field(oldest)
+                  .Field(newest)
+                  .Done());
+    } else {
+      out.Put(levels == 0 ? "\n" : ",\n");
+      out.Put(JsonRow()
+                  .Number("level", level)
+                  .Number("users", c.users)
+                  .Number("with_date", c.with_date)
+                  .Number("without_date", c.users - c.with_date)
+                  .TextOrNull("oldest", oldest)
+                  .TextOrNull("newest", newest)
+                  .Done());
     }
     ++levels;
   }

@@ -119,9 +119,10 @@ extern const char kTwoDigits[201];
 char* PutRightWide(char* at, long long value, int width);
 inline char* PutRight(char* at, long long value, int width) {
   static constexpr long long kTenTo[] = {
-      1,      10,      100,      1000,      10000,
-      100000, 1000000, 10000000, 100000000, 1000000000};
-  if (width < 1 || width > 9 || value <= -kTenTo[width - 1] ||
+      1,           10,           100,          1000,      10000,
+      100000,      1000000,      10000000,     100000000, 1000000000,
+      10000000000, 100000000000, 1000000000000};
+  if (width < 1 || width > 12 || value <= -kTenTo[width - 1] ||
       value >= kTenTo[width]) {
     return PutRightWide(at, value, width);
   }
