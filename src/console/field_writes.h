@@ -27,6 +27,7 @@ class FieldWrites {
   Text& Note(int length, uint64_t order) {
     Slot& slot = slots_[length - kShortest];
     slot.order = order;
+    if (length > longest_) longest_ = length;
     return slot.text;
   }
 
@@ -38,7 +39,10 @@ class FieldWrites {
   void PutInto(Cell* field, uint8_t attr, Bytes&& bytes) {
     uint8_t newest_bytes[kLongest];
     uint64_t newest = 0;  // the newest write reaching the cell, 0 for none
-    for (int k = kLongest - 1; k >= 0; --k) {
+    // No write reaches past the longest noted.
+    const int longest = longest_;
+    longest_ = 0;
+    for (int k = longest - 1; k >= 0; --k) {
       if (k + 1 >= kShortest) {
         Slot& slot = slots_[k + 1 - kShortest];
         if (slot.order > newest) {
@@ -57,6 +61,7 @@ class FieldWrites {
     Text text{};
   };
   Slot slots_[kLongest - kShortest + 1];
+  int longest_ = 0;  // of the writes noted since the last put
 };
 
 }  // namespace kelvor

@@ -195,16 +195,21 @@ void RecordShows::OtherName(const UserRecord& record, uint64_t order) {
 size_t RecordShows::SkippableUsers(const UserRecord* records, size_t count,
                                    int16_t processed) {
   odd_count_ = 0;
+  for (size_t& newest : newest_level_) newest = 0;
+  looked_at_ = 0;
   for (size_t i = 0; i < count; ++i) {
     const UserRecord& r = records[i];
-    if (SecurityLevel(r) == processed) return i;
-    if (PlainName(r)) continue;
-    if (odd_count_ == kRunOddNames) return i;
-    const DrawnName drawn = DrawnNameOf(r);
-    if (drawn.cells == 0) return i;
-    odd_names_[odd_count_++] = {i, drawn};
+    const int16_t level = SecurityLevel(r);
+    if (level == processed) return looked_at_ = i;
+    if (!PlainName(r)) {
+      if (odd_count_ == kRunOddNames) return looked_at_ = i;
+      const DrawnName drawn = DrawnNameOf(r);
+      if (drawn.cells == 0) return looked_at_ = i;
+      odd_names_[odd_count_++] = {i, drawn};
+    }
+    newest_level_[LevelCells(level) - 1] = i + 1;
   }
-  return count;
+  return looked_at_ = count;
 }
 
 void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
@@ -213,10 +218,19 @@ void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
   const uint64_t first_order = order_ + 1;
   const uint64_t last = first_order + n - 1;
   order_ = last;
-  // The level's length varies: every user's is noted.
-  for (size_t i = 0; i < n; ++i) {
-    const int16_t level = SecurityLevel(records[i]);
-    level_.Note(LevelCells(level), first_order + i) = level;
+  // The level's length varies: the newest of each length is noted, or,
+  // when the run was cut short of what was looked at, every user's.
+  if (n == looked_at_) {
+    for (size_t i : newest_level_) {
+      if (i == 0) continue;
+      const int16_t level = SecurityLevel(records[i - 1]);
+      level_.Note(LevelCells(level), first_order + i - 1) = level;
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const int16_t level = SecurityLevel(records[i]);
+      level_.Note(LevelCells(level), first_order + i) = level;
+    }
   }
   // Any other name takes 40 cells or more, so it covers the plain names
   // before it; the newest plain one covers those before it.

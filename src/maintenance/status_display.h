@@ -192,6 +192,10 @@ class RecordShows final : public DeferredWrites {
   };
   OddName odd_names_[kRunOddNames];
   size_t odd_count_ = 0;
+  // The users SkippableUsers found, and of those the newest (from 1, 0 for
+  // none) with a level of each length.
+  size_t looked_at_ = 0;
+  size_t newest_level_[6] = {};
 
   void PutIn(Console& c) override;
   // Any name PlainName leaves: noted, or written through the byte rules.
