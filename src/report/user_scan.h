@@ -12,12 +12,18 @@
 
 namespace kelvor {
 
+// Records read at a time: 131,040 bytes, as much as cat reads. The block
+// the kernel copies from and the block it fills then both stay in the
+// core's cache for the scan that follows, which the night's 256 KiB do not
+// (levels of 1M users measured 1 ms slower with them).
+constexpr size_t kScanRecordsPerBlock = 416;
+
 // Calls `each(index, record)` for every whole record (index from 0) and
 // sets *count to the number of them. On a failed read notes it, naming the
 // first user the read was to deliver, and returns false.
 template <typename Each>
 bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
-  RecordReader reader(&file);
+  RecordReader reader(&file, kScanRecordsPerBlock);
   int64_t index = 0;
   for (;;) {
     // The rest of the block in hand at once, as a plain array: a report's
