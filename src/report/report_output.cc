@@ -1,5 +1,6 @@
 #include "report/report_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -179,16 +180,30 @@ char* PutLeft(char* at, std::string_view ascii, int width) {
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 constexpr uint64_t kHighs = kOnes * 0x80;
 
-// Whether all eight bytes of `x` are printable ASCII (32 to 126): none has
-// its high bit; none is below 32, which (x | kHighs) - 32s would show as a
-// high bit lost, as no byte then borrows from the next; none is 127, which
-// x + 1s would show as a high bit gained.
-bool AllPrintableAscii(uint64_t x) {
-  return ((x & kHighs) | (~((x | kHighs) - kOnes * 0x20) & kHighs) |
-          ((x + kOnes) & kHighs)) == 0;
+// The bytes of `x` that are not printable ASCII (32 to 126), marked by
+// their high bit: one with its own high bit; one below 32, which
+// (x | kHighs) - 32s shows as a high bit lost, as no byte then borrows from
+// the next; 127, which x + 1s shows as a high bit gained.
+uint64_t NotPrintable(uint64_t x) {
+  return (x & kHighs) | (~((x | kHighs) - kOnes * 0x20) & kHighs) |
+         ((x + kOnes) & kHighs);
 }
+
+// k bytes of 0xFF, then zero bytes, as eight bytes in memory order.
+uint64_t FirstBytes(int k) {
+  static const uint8_t kKeep[16] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  uint64_t keep;
+  std::memcpy(&keep, kKeep + 8 - k, 8);
+  return keep;
+}
+
+// Names of up to this many bytes, in columns up to this wide, take the way
+// without jumps.
+constexpr int kShortName = 40;
 
 }  // namespace
 
@@ -198,22 +213,39 @@ char* PutShownName(char* at, const UserRecord& r, int width) {
   const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
   const int n = length > 0 ? length : 0;
   const uint8_t* name = &r.bytes[kNameOffset];
-  // Eight bytes at a time while they are printable ASCII, as nearly every
-  // name's are; a last piece of fewer is tested with the bytes past the
-  // name taken as printable. The record goes on far past the longest name,
-  // so every read stays inside it; the bytes copied past the name's end are
-  // the scratch bytes the room allows for.
+  // The record goes on far past the longest name, so every read of eight
+  // bytes stays inside it; the bytes written past the name's end are the
+  // scratch bytes the room allows for.
   static_assert(kNameOffset + kMaxNameLength + 8 <= kUserRecordSize);
-  static const uint8_t kKeep[16] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  static_assert(kShortName <= static_cast<int>(kShownNameRoom));
+  if (n <= kShortName && width <= kShortName) {
+    // Nearly every name: printable ASCII and short. Its five pieces of
+    // eight bytes made with the bytes past the name blanked, and tested all
+    // at once: no jump that a name's length could make a wrong guess of.
+    uint64_t piece[kShortName / 8];
+    uint64_t bad = 0;
+    for (int j = 0; j < kShortName / 8; ++j) {
+      uint64_t x;
+      std::memcpy(&x, name + 8 * j, 8);
+      const int k = std::clamp(n - 8 * j, 0, 8);
+      const uint64_t keep = FirstBytes(k);
+      piece[j] = (x & keep) | (kOnes * ' ' & ~keep);
+      bad |= NotPrintable(piece[j]);
+    }
+    if (bad == 0) {
+      std::memcpy(at, piece, sizeof piece);
+      return at + std::max(n, width);
+    }
+  }
+  // Eight bytes at a time while they are printable ASCII; a last piece of
+  // fewer is tested with the bytes past the name taken as printable.
   int i = 0;
   while (i < n) {
     uint64_t x;
     std::memcpy(&x, name + i, 8);
     const int k = n - i < 8 ? n - i : 8;
-    uint64_t keep;  // the name's bytes among the eight, in memory order
-    std::memcpy(&keep, kKeep + 8 - k, 8);
-    if (!AllPrintableAscii((x & keep) | (kOnes * 'A' & ~keep))) break;
+    const uint64_t keep = FirstBytes(k);
+    if (NotPrintable((x & keep) | (kOnes * 'A' & ~keep)) != 0) break;
     std::memcpy(at, &x, 8);
     at += k;
     i += k;
@@ -231,18 +263,11 @@ char* PutShownName(char* at, const UserRecord& r, int width) {
       at += g.size;
     }
   }
-  // One character for every byte shown.
-  if (i < width) {
-    std::memset(at, ' ', static_cast<size_t>(width - i));
-    at += width - i;
-  }
-  return at;
-}
-
-char* EndRow(const char* start, char* at) {
-  while (at != start && at[-1] == ' ') --at;
-  *at = '\n';
-  return at + 1;
+  // One character for every byte shown. Blanked eight at a time, into
+  // the scratch bytes (width at most kMaxNameLength, and a byte shown as
+  // three for each taken for one).
+  for (int k = i; k < width; k += 8) std::memcpy(at + (k - i), kBlanks, 8);
+  return i < width ? at + (width - i) : at;
 }
 
 std::string JsonString(std::string_view utf8) {

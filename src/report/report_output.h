@@ -114,6 +114,24 @@ inline char* PutGap(char* at) {
 }
 // "00" to "99", two bytes each.
 extern const char kTwoDigits[201];
+// The digits of `m` made backwards to end at `end`, two at a time; returns
+// the first. In the unsigned type given: 32-bit division by 100 is the
+// cheaper, and nearly every number fits it.
+template <typename Unsigned>
+char* DigitsBefore(char* end, Unsigned m) {
+  while (m >= 100) {
+    end -= 2;
+    std::memcpy(end, kTwoDigits + 2 * (m % 100), 2);
+    m /= 100;
+  }
+  if (m >= 10) {
+    end -= 2;
+    std::memcpy(end, kTwoDigits + 2 * m, 2);
+  } else {
+    *--end = static_cast<char>('0' + m);
+  }
+  return end;
+}
 // `value` set to the right of `width` columns: the usual case inline, so
 // that the width is a constant where a row is made.
 char* PutRightWide(char* at, long long value, int width);
@@ -126,24 +144,15 @@ inline char* PutRight(char* at, long long value, int width) {
       value >= kTenTo[width]) {
     return PutRightWide(at, value, width);
   }
-  // The column blanked and the digits made backwards into it, two at a
-  // time.
+  // The column blanked and the digits made into it.
   std::memset(at, ' ', static_cast<size_t>(width));
-  char* p = at + width;
-  unsigned long m = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                              : static_cast<unsigned long>(value);
-  while (m >= 100) {
-    p -= 2;
-    std::memcpy(p, kTwoDigits + 2 * (m % 100), 2);
-    m /= 100;
-  }
-  if (m >= 10) {
-    p -= 2;
-    std::memcpy(p, kTwoDigits + 2 * m, 2);
-  } else {
-    *--p = static_cast<char>('0' + m);
-  }
-  if (value < 0) *--p = '-';
+  const unsigned long long m =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                : static_cast<unsigned long long>(value);
+  char* first = m <= UINT32_MAX
+                    ? DigitsBefore(at + width, static_cast<uint32_t>(m))
+                    : DigitsBefore(at + width, m);
+  if (value < 0) first[-1] = '-';
   return at + width;
 }
 // `text` of one byte per character (ASCII) padded to `width` columns.
@@ -157,7 +166,11 @@ constexpr size_t kShownNameRoom = kMaxNameLength * 3 + 8;
 char* PutStamp(char* at, DateStamp stamp);
 // The end of a row that began at `start`: trailing blanks taken off and the
 // line end put.
-char* EndRow(const char* start, char* at);
+inline char* EndRow(const char* start, char* at) {
+  while (at != start && at[-1] == ' ') --at;
+  *at = '\n';
+  return at + 1;
+}
 
 // Tab-separated fields; texts here never hold a tab or line end, as
 // ShownText sees to.

@@ -57,7 +57,8 @@ TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
 
 // The cells written in place must be TableLine's, byte for byte, for every
 // kind of name: each length, every byte value at every place of an eight
-// byte piece, a zero byte ending it early, a negative length byte.
+// byte piece and of a short and a long name, a zero byte ending it early,
+// a negative length byte.
 TEST(ReportOutputTest, CellsWrittenInPlaceAreTheTableLinesText) {
   auto check = [](const UserRecord& r) {
     char room[kShownNameRoom + 64];
@@ -75,13 +76,15 @@ TEST(ReportOutputTest, CellsWrittenInPlaceAreTheTableLinesText) {
     }
     check(r);
   }
-  for (int b = 0; b < 256; ++b) {
-    for (int at = 0; at < 9; ++at) {
-      UserRecord r;
-      r.bytes[kNameLengthOffset] = 12;
-      for (int i = 0; i < 12; ++i) r.bytes[kNameOffset + i] = 'N';
-      r.bytes[kNameOffset + at] = static_cast<uint8_t>(b);
-      check(r);
+  for (const int length : {12, 40, 41}) {
+    for (int b = 0; b < 256; ++b) {
+      for (int at = 0; at < length; ++at) {
+        UserRecord r;
+        r.bytes[kNameLengthOffset] = static_cast<uint8_t>(length);
+        for (int i = 0; i < length; ++i) r.bytes[kNameOffset + i] = 'N';
+        r.bytes[kNameOffset + at] = static_cast<uint8_t>(b);
+        check(r);
+      }
     }
   }
 
