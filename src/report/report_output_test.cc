@@ -39,6 +39,35 @@ TEST(ReportOutputTest, ColumnsPadByCharactersNotBytes) {
   EXPECT_EQ(TsvLine().Field("a").Field("").Field(-3).Done(), "a\t\t-3\n");
 }
 
+TEST(ReportOutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
+  std::string got;
+  int writes = 0;
+  Output out([&](const char* bytes, size_t n) {
+    got.append(bytes, n);
+    ++writes;
+    return true;
+  });
+  std::string want;
+  // Small pieces up to a flush, then one larger than the whole buffer,
+  // then rows written in place.
+  for (int i = 0; i < 5000; ++i) {
+    const std::string piece = Decimal(i) + ",";
+    out.Put(piece);
+    want += piece;
+  }
+  const std::string big(200 * 1024, 'x');
+  out.Put(big);
+  want += big;
+  for (int i = 0; i < 3000; ++i) {
+    char* const start = out.Room(64);
+    out.Commit(EndRow(start, PutRight(start, i, 8)));
+    want += TableLine().Right(i, 8).Done();
+  }
+  EXPECT_TRUE(out.Flush());
+  EXPECT_EQ(got, want);
+  EXPECT_LE(writes, 5);
+}
+
 TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
   // Every byte below 0x80 (a name shows none of the controls, but a path
   // may), quotes and backslashes, and the glyphs of every byte above.
