@@ -29,7 +29,7 @@ void Count(const UserRecord& record, LevelCount* c) {
   // which the compiler keeps as a jump.
   const DateStamp stamp = GetStamp(record);
   const uint32_t dated =
-      static_cast<uint32_t>((stamp.Month() != 0) & (stamp.Day() != 0));
+      uint32_t{stamp.Month() != 0} & uint32_t{stamp.Day() != 0};
   c->with_date += dated;
   // An undated stamp counts as 0 for both. A level's oldest and newest are
   // soon found and then seldom change: a jump nearly always guessed right,
