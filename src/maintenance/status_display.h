@@ -71,7 +71,7 @@ class RecordShows final : public DeferredWrites {
 
   // The user number, the record's level and name (NameText, taken from the
   // record in place) and, when `skipping`, the skipping status with the
-  // level, in that order. Inline: it is made for every user.
+  // level, in that order: the shows of a user the walk hands out alone.
   void User(long user_number, const UserRecord& record, bool skipping) {
     Defer(c_, this);
     // Nothing else is written between these shows: they share one order,
