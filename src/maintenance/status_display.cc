@@ -3,10 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/decimal.h"
 #include "console/pc_colors.h"
 #include "screens/status_screen.h"
@@ -38,62 +34,6 @@ void PutDecimal(long value, int length, uint8_t* out) {
 // The bytes below `n` of a run of 64 as bits.
 uint64_t Below(size_t n) {
   return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-}
-
-// A bit for each of the 16 * kChunks bytes at `p` that is 13 or less: a
-// zero byte ending a text, or one the console may not simply draw.
-template <int kChunks>
-uint64_t LowBytes(const uint8_t* p) {
-  static_assert(1 <= kChunks && kChunks <= 4);
-  uint64_t low = 0;
-#if defined(__SSE2__)
-  const __m128i thirteen = _mm_set1_epi8(13);
-  for (int k = 0; k < kChunks; ++k) {
-    const __m128i b =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(b, thirteen), b);
-    low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
-  }
-#else
-  for (int i = 0; i < 16 * kChunks; ++i) low |= uint64_t{p[i] <= 13} << i;
-#endif
-  return low;
-}
-
-// The name's length byte; it is signed, 128-255 being a negative length:
-// no name.
-size_t DeclaredLength(const UserRecord& record) {
-  const int8_t declared = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-  return declared > 0 ? static_cast<size_t>(declared) : 0;
-}
-
-// The name text's length (as NameTextLength gives it) and whether the
-// console draws each of its bytes as it is.
-struct NameScan {
-  size_t length;
-  bool drawn_as_is;
-};
-
-NameScan ScanName(const UserRecord& record) {
-  const uint8_t* name = &record.bytes[kNameOffset];
-  const size_t limit = DeclaredLength(record);
-  // Most names hold no byte of 13 or less, found in a fixed number of steps
-  // whatever their length; their text is then all their bytes.
-  // Only the bytes of 13 or less need a look, in order: a zero byte ends
-  // the text early; 7, 8, 10 and 13 move the cursor or sound the bell.
-  for (size_t base = 0; base < limit; base += 64) {
-    uint64_t low = LowBytes<4>(name + base) & Below(limit - base);
-    while (low != 0) {
-      const size_t i = base + static_cast<size_t>(__builtin_ctzll(low));
-      const uint8_t b = name[i];
-      if (b == 0) return {i, true};
-      if (b == 7 || b == 8 || b == 10 || b == 13) {
-        return {NameTextLength(record), false};
-      }
-      low &= low - 1;
-    }
-  }
-  return {limit, true};
 }
 
 }  // namespace
@@ -157,10 +97,24 @@ RecordShows::~RecordShows() {
 }
 
 RecordShows::DrawnName RecordShows::DrawnNameOf(const UserRecord& record) {
-  const NameScan scan = ScanName(record);
-  if (!scan.drawn_as_is) return {};
-  const size_t n = scan.length;
-  return {n, static_cast<int>(n < kNameWidth ? kNameWidth : n)};
+  const uint8_t* name = &record.bytes[kNameOffset];
+  const size_t limit = static_cast<size_t>(DeclaredNameLength(record));
+  size_t length = limit;
+  // Only the bytes of 13 or less need a look, in order: a zero byte ends
+  // the text early; 7, 8, 10 and 13 move the cursor or sound the bell.
+  for (size_t base = 0; base < limit && length == limit; base += 64) {
+    uint64_t low = LowBytes<4>(name + base) & Below(limit - base);
+    for (; low != 0; low &= low - 1) {
+      const size_t i = base + static_cast<size_t>(__builtin_ctzll(low));
+      const uint8_t b = name[i];
+      if (b == 0) {
+        length = i;
+        break;
+      }
+      if (b == 7 || b == 8 || b == 10 || b == 13) return {};
+    }
+  }
+  return {length, static_cast<int>(length < kNameWidth ? kNameWidth : length)};
 }
 
 void RecordShows::NoteName(const UserRecord& record, DrawnName name,
@@ -196,31 +150,30 @@ size_t RecordShows::SkippableUsers(const UserRecord* records, size_t count,
                                    int16_t processed) {
   odd_count_ = 0;
   for (size_t& newest : newest_level_) newest = 0;
-  looked_at_ = 0;
   for (size_t i = 0; i < count; ++i) {
     const UserRecord& r = records[i];
     const int16_t level = SecurityLevel(r);
-    if (level == processed) return looked_at_ = i;
+    if (level == processed) return i;
     if (!PlainName(r)) {
-      if (odd_count_ == kRunOddNames) return looked_at_ = i;
+      if (odd_count_ == kRunOddNames) return i;
       const DrawnName drawn = DrawnNameOf(r);
-      if (drawn.cells == 0) return looked_at_ = i;
+      if (drawn.cells == 0) return i;
       odd_names_[odd_count_++] = {i, drawn};
     }
     newest_level_[LevelCells(level) - 1] = i + 1;
   }
-  return looked_at_ = count;
+  return count;
 }
 
 void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
-                                   size_t n) {
+                                   size_t n, bool all_found) {
   Defer(c_, this);
   const uint64_t first_order = order_ + 1;
   const uint64_t last = first_order + n - 1;
   order_ = last;
   // The level's length varies: the newest of each length is noted, or,
   // when the run was cut short of what was looked at, every user's.
-  if (n == looked_at_) {
+  if (all_found) {
     for (size_t i : newest_level_) {
       if (i == 0) continue;
       const int16_t level = SecurityLevel(records[i - 1]);
@@ -232,21 +185,16 @@ void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
       level_.Note(LevelCells(level), first_order + i) = level;
     }
   }
-  // Any other name takes 40 cells or more, so it covers the plain names
-  // before it; the newest plain one covers those before it.
+  // Every other name is noted. Each takes 40 cells or more and so covers
+  // the plain names before it; the newest user's name, when plain, covers
+  // all plain ones.
   size_t newest_odd = n;
   for (size_t k = 0; k < odd_count_ && odd_names_[k].index < n; ++k) {
     const size_t i = odd_names_[k].index;
     NoteName(records[i], odd_names_[k].drawn, first_order + i);
     newest_odd = i;
   }
-  size_t plain = n - 1;
-  while (plain != newest_odd && plain < n && !PlainName(records[plain])) {
-    --plain;  // only past odd names, which are few
-  }
-  if (plain != newest_odd && plain < n) {
-    NotePlainName(records[plain], first_order + plain);
-  }
+  if (newest_odd != n - 1) NotePlainName(records[n - 1], last);
   // From 0 on, a later number is never the shorter; below 0 it may be.
   for (size_t k = first_number < 0 ? 0 : n - 1; k < n; ++k) {
     const long number = first_number + static_cast<long>(k);

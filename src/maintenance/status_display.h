@@ -107,9 +107,9 @@ class RecordShows final : public DeferredWrites {
   template <typename GoOn>
   size_t SkippedUsers(long first_number, const UserRecord* records,
                       size_t count, int16_t processed, GoOn&& go_on) {
-    size_t n = SkippableUsers(records, count, processed);
-    if (n != 0) n = go_on(n);
-    if (n != 0) NoteSkippedUsers(first_number, records, n);
+    const size_t found = SkippableUsers(records, count, processed);
+    const size_t n = found == 0 ? 0 : go_on(found);
+    if (n != 0) NoteSkippedUsers(first_number, records, n, n == found);
     return n;
   }
   void Lowered();
@@ -131,10 +131,25 @@ class RecordShows final : public DeferredWrites {
     return kLevelCells.cells[static_cast<uint16_t>(level)];
   }
 
-  // The name's length byte is signed: 128-255 are no name.
-  static uint8_t DeclaredLength(const UserRecord& record) {
-    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
-    return static_cast<uint8_t>(length < 0 ? 0 : length);
+  // A bit for each of the 16 * kChunks bytes at `p` that is 13 or less: a
+  // zero byte ending a text, or one the console may not simply draw.
+  template <int kChunks>
+  static uint64_t LowBytes(const uint8_t* p) {
+    static_assert(1 <= kChunks && kChunks <= 4);
+    uint64_t low = 0;
+#if defined(__SSE2__)
+    const __m128i thirteen = _mm_set1_epi8(13);
+    for (int k = 0; k < kChunks; ++k) {
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(b, thirteen), b);
+      low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
+             << (16 * k);
+    }
+#else
+    for (int i = 0; i < 16 * kChunks; ++i) low |= uint64_t{p[i] <= 13} << i;
+#endif
+    return low;
   }
 
   // Nearly every name fits the field's 40 cells and holds no byte of 13 or
@@ -142,29 +157,16 @@ class RecordShows final : public DeferredWrites {
   // three chunks of 16 whatever its length.
   static bool PlainName(const UserRecord& record) {
     static_assert(kNameOffset + 48 <= kUserRecordSize);
-    const uint8_t declared = DeclaredLength(record);
+    const int declared = DeclaredNameLength(record);
     if (declared > kNameCells) return false;
-    const uint8_t* name = &record.bytes[kNameOffset];
-    uint64_t low = 0;
-#if defined(__SSE2__)
-    const __m128i thirteen = _mm_set1_epi8(13);
-    for (int k = 0; k < 3; ++k) {
-      const __m128i chunk =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(name) + k);
-      const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(chunk, thirteen), chunk);
-      low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
-             << (16 * k);
-    }
-#else
-    for (int i = 0; i < declared; ++i) low |= uint64_t{name[i] <= 13} << i;
-#endif
-    return (low & ((uint64_t{1} << declared) - 1)) == 0;
+    return (LowBytes<3>(&record.bytes[kNameOffset]) &
+            ((uint64_t{1} << declared) - 1)) == 0;
   }
   // Notes a plain name's write of 40 cells.
   void NotePlainName(const UserRecord& record, uint64_t order) {
     NameBytes& slot = name_.Note(kNameCells, order);
     std::memcpy(slot.bytes, &record.bytes[kNameOffset], 48);
-    slot.length = DeclaredLength(record);
+    slot.length = static_cast<uint8_t>(DeclaredNameLength(record));
   }
 
   // Any other name: its text's length and the cells its write takes, or 0
@@ -179,10 +181,14 @@ class RecordShows final : public DeferredWrites {
   enum class Newest : uint8_t { kNone, kName, kStatus };
 
   // The leading users of `records` SkippedUsers may note: it looks at
-  // each, changing nothing, and keeps where the odd names are.
+  // each, changing nothing, and keeps where the odd names are and the
+  // newest level of each length.
   size_t SkippableUsers(const UserRecord* records, size_t count,
                         int16_t processed);
-  void NoteSkippedUsers(long first_number, const UserRecord* records, size_t n);
+  // Notes the first n of them; `all_found` when n is all SkippableUsers
+  // found, so that its newest levels hold for the n.
+  void NoteSkippedUsers(long first_number, const UserRecord* records, size_t n,
+                        bool all_found);
   // Where the names that are not plain lie in the run SkippableUsers looked
   // at last; a run holding more ends before the next.
   static constexpr size_t kRunOddNames = 64;
@@ -192,9 +198,8 @@ class RecordShows final : public DeferredWrites {
   };
   OddName odd_names_[kRunOddNames];
   size_t odd_count_ = 0;
-  // The users SkippableUsers found, and of those the newest (from 1, 0 for
-  // none) with a level of each length.
-  size_t looked_at_ = 0;
+  // Of the users SkippableUsers found, the newest (from 1, 0 for none) with
+  // a level of each length.
   size_t newest_level_[6] = {};
 
   void PutIn(Console& c) override;

@@ -210,8 +210,7 @@ constexpr int kShortName = 40;
 char* PutShownName(char* at, const UserRecord& r, int width) {
   // As NameText reads it: a signed length byte, the text ending at its
   // first zero byte.
-  const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
-  const int n = length > 0 ? length : 0;
+  const int n = DeclaredNameLength(r);
   const uint8_t* name = &r.bytes[kNameOffset];
   // The record goes on far past the longest name, so every read of eight
   // bytes stays inside it; the bytes written past the name's end are the

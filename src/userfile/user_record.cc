@@ -22,9 +22,7 @@ void StampToday(UserRecord* r, const ClockReading& now) {
 void StampClear(UserRecord* r) { SetStamp(r, DateStamp{}); }
 
 size_t NameTextLength(const UserRecord& r) {
-  // The length byte is signed: 128-255 are a negative length, no name.
-  const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
-  const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+  const size_t n = static_cast<size_t>(DeclaredNameLength(r));
   const void* zero = std::memchr(&r.bytes[kNameOffset], 0, n);
   return zero != nullptr
              ? static_cast<size_t>(static_cast<const uint8_t*>(zero) -
@@ -33,8 +31,7 @@ size_t NameTextLength(const UserRecord& r) {
 }
 
 size_t NameText(const UserRecord& r, char out[kMaxNameLength + 1]) {
-  const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
-  const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+  const size_t n = static_cast<size_t>(DeclaredNameLength(r));
   std::memcpy(out, &r.bytes[kNameOffset], n);
   out[n] = '\0';
   return NameTextLength(r);

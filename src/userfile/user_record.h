@@ -64,6 +64,13 @@ DateStamp PackStamp(const ClockReading& now);
 void StampToday(UserRecord* r, const ClockReading& now);
 void StampClear(UserRecord* r);
 
+// How many name bytes the length byte declares: it is signed, and 128-255
+// (a negative length) declare none.
+inline int DeclaredNameLength(const UserRecord& r) {
+  const int8_t length = static_cast<int8_t>(r.bytes[kNameLengthOffset]);
+  return length > 0 ? length : 0;
+}
+
 // The name as text: as many bytes as the length byte says (none for a
 // length of 128-255), then a zero byte. `out` holds kMaxNameLength + 1.
 // Returns the length of the text, which like every text ends at its first
