@@ -17,14 +17,10 @@ const char kReportUsage[] =
     " [-C DIR]\n"
     "  kelvor-report --help | --version\n";
 
-const char kReportHelp[] =
-    "Usage:\n"
-    "  kelvor-report preview FROM TO DAYS [--as-of YYYY-MM-DD]"
-    " [--format table|tsv|json] [-C DIR]\n"
-    "  kelvor-report levels [--format table|tsv|json] [-C DIR]\n"
-    "  kelvor-report log [FILE] [--user N] [--format table|tsv|json]"
-    " [-C DIR]\n"
-    "  kelvor-report --help | --version\n"
+namespace {
+
+// What --help shows after the usage.
+const char kReportHelpDetails[] =
     "\n"
     "Reads SFUSERS.DAT, KELVOR.DAT and the change log; never writes,\n"
     "creates or locks anything.\n"
@@ -41,8 +37,6 @@ const char kReportHelp[] =
     "\n"
     "Exit status: 0 done, 1 a file could not be opened or read, 2 a bad\n"
     "command line. See kelvor-report(1).\n";
-
-namespace {
 
 constexpr char kVersionText[] = "kelvor-report 1.20\n";
 
@@ -88,7 +82,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
   parsed.outcome = AskedFor(args);
   if (parsed.outcome == ArgsOutcome::kHelp) {
-    parsed.message = kReportHelp;
+    parsed.message = std::string(kReportUsage) + kReportHelpDetails;
     return parsed;
   }
   if (parsed.outcome == ArgsOutcome::kVersion) {

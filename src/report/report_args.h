@@ -43,9 +43,8 @@ struct ParsedArgs {
 // `args` are the words after the program's name.
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
 
-// The usage lines a bad command line shows, and the whole of --help.
+// The usage lines a bad command line shows; --help shows them first.
 extern const char kReportUsage[];
-extern const char kReportHelp[];
 
 // "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
 bool ParseIsoDate(const std::string& text, ClockReading* date);

@@ -20,7 +20,8 @@ constexpr size_t kScanRecordsPerBlock = 416;
 
 // Calls `each(index, record)` for every whole record (index from 0) and
 // sets *count to the number of them. On a failed read notes it, naming the
-// first user the read was to deliver, and returns false.
+// first user the read was to deliver, and returns false. `each` is copied
+// for every block, so what it changes must lie behind a reference.
 template <typename Each>
 bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
   RecordReader reader(&file, kScanRecordsPerBlock);
@@ -30,13 +31,13 @@ bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
     // whole cost beyond the read is this loop, run a million times, and a
     // handler copied in keeps what it holds in registers.
     const UserRecord* run = nullptr;
-    if (const size_t count = reader.WholeLeft(&run); count != 0) {
+    if (const size_t left = reader.WholeLeft(&run); left != 0) {
       auto handle = each;
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i = 0; i < left; ++i) {
         handle(index + static_cast<int64_t>(i), run[i]);
       }
-      reader.Skip(count);
-      index += static_cast<int64_t>(count);
+      reader.Skip(left);
+      index += static_cast<int64_t>(left);
     }
     const UserRecord* record = nullptr;
     size_t n = 0;
