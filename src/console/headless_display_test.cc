@@ -8,6 +8,17 @@
 namespace kelvor {
 namespace {
 
+// What was written into a pipe, once its writing end is closed; closes the
+// reading end too.
+std::string ReadAllAndClose(int fd) {
+  std::string got;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) got.append(buf, n);
+  close(fd);
+  return got;
+}
+
 TEST(HeadlessDisplayTest, ScreenTextTrimsBlanksAndEmptyRows) {
   Screen s;
   EXPECT_EQ(ScreenText(s), "");
@@ -41,12 +52,7 @@ TEST(HeadlessDisplayTest, FinishWritesTheFinalScreenOnce) {
     d.Finish(s);
   }
   close(fds[1]);
-  std::string got;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, n);
-  close(fds[0]);
-  EXPECT_EQ(got, "Done\n");
+  EXPECT_EQ(ReadAllAndClose(fds[0]), "Done\n");
 }
 
 // Keys from a terminal that shows no screen: the screen is written before
@@ -70,13 +76,8 @@ TEST(HeadlessDisplayTest, KeysFromATerminalSeeTheScreenAtEachKeyWait) {
       d.Show(s, true);
     }
     close(fds[1]);
-    std::string got;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, n);
-    close(fds[0]);
-    EXPECT_EQ(got, terminal
-                       ? "Menu\r\nPick:\r\nMenu\r\nPick:1\r\nMenu\nPick:1\n"
+    EXPECT_EQ(ReadAllAndClose(fds[0]),
+              terminal ? "Menu\r\nPick:\r\nMenu\r\nPick:1\r\nMenu\nPick:1\n"
                        : "Menu\nPick:1\n");
   }
 }
