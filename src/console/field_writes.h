@@ -25,10 +25,9 @@ class FieldWrites {
   // Notes a write of `length` cells made as the `order`-th (orders grow
   // from 1 and never repeat); its text goes into the slot returned.
   Text& Note(int length, uint64_t order) {
-    Slot& slot = slots_[length - kShortest];
-    slot.order = order;
+    orders_[length - kShortest] = order;
     if (length > longest_) longest_ = length;
-    return slot.text;
+    return texts_[length - kShortest];
   }
 
   // Puts the cells the noted writes leave into `field` (the field's first
@@ -38,29 +37,36 @@ class FieldWrites {
   template <typename Bytes>
   void PutInto(Cell* field, uint8_t attr, Bytes&& bytes) {
     uint8_t newest_bytes[kLongest];
-    uint64_t newest = 0;  // the newest write reaching the cell, 0 for none
-    // No write reaches past the longest noted.
-    const int longest = longest_;
-    longest_ = 0;
-    for (int k = longest - 1; k >= 0; --k) {
-      if (k + 1 >= kShortest) {
-        Slot& slot = slots_[k + 1 - kShortest];
-        if (slot.order > newest) {
-          newest = slot.order;
-          bytes(slot.text, k + 1, newest_bytes);
-        }
-        slot.order = 0;
+    uint64_t newest = 0;  // the newest write reaching the cells in hand
+    // No write reaches past the longest noted. From there down, the cells
+    // up to where a newer write ends come from the newest write so far: a
+    // run of cells at a time, not a look at the slots for every cell.
+    int end = longest_;
+    for (int length = longest_; length >= kShortest; --length) {
+      uint64_t& order = orders_[length - kShortest];
+      if (order > newest) {
+        if (newest != 0) Fill(field, attr, newest_bytes, length, end);
+        newest = order;
+        bytes(texts_[length - kShortest], length, newest_bytes);
+        end = length;
       }
-      if (newest != 0) field[k] = Cell{newest_bytes[k], attr};
+      order = 0;
     }
+    if (newest != 0) Fill(field, attr, newest_bytes, 0, end);
+    longest_ = 0;
   }
 
  private:
-  struct Slot {
-    uint64_t order = 0;  // 0: no write of this length since the last put
-    Text text{};
-  };
-  Slot slots_[kLongest - kShortest + 1];
+  static void Fill(Cell* field, uint8_t attr, const uint8_t* bytes, int from,
+                   int to) {
+    for (int k = from; k < to; ++k) field[k] = Cell{bytes[k], attr};
+  }
+
+  // For each length, the order of its newest write since the last put (0
+  // for none) and that write's text. Kept apart, so that putting in looks
+  // at a few lines of orders, not at a line of text for every length.
+  uint64_t orders_[kLongest - kShortest + 1] = {};
+  Text texts_[kLongest - kShortest + 1] = {};
   int longest_ = 0;  // of the writes noted since the last put
 };
 

@@ -71,9 +71,30 @@ void AdvanceCursor(Screen* s, int cells) {
 int WriteBytes(Screen* s, const char* bytes, size_t n) {
   int bells = 0;
   const uint8_t attr = s->Attribute();
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = static_cast<uint8_t>(bytes[i]);
-    switch (b) {
+  constexpr uint32_t kRuled = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
+  auto drawn = [](uint8_t b) { return b > 13 || ((kRuled >> b) & 1) == 0; };
+  size_t i = 0;
+  while (i < n) {
+    // Nearly every byte is drawn: the bytes up to the row's end or the next
+    // one with a rule of its own go in as a run.
+    if (drawn(static_cast<uint8_t>(bytes[i]))) {
+      Cell* row = &s->At(1, s->row);
+      int column = s->column;
+      do {
+        row[column - 1] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+        ++column;
+        ++i;
+      } while (i < n && column <= kColumns &&
+               drawn(static_cast<uint8_t>(bytes[i])));
+      if (column > kColumns) {
+        s->column = 1;
+        LineFeed(s);
+      } else {
+        s->column = column;
+      }
+      continue;
+    }
+    switch (bytes[i++]) {
       case 7:
         ++bells;
         break;
@@ -83,17 +104,9 @@ int WriteBytes(Screen* s, const char* bytes, size_t n) {
       case 10:
         LineFeed(s);
         break;
-      case 13:
+      default:  // 13
         s->column = 1;
         break;
-      default:
-        s->At(s->column, s->row) = Cell{b, attr};
-        if (s->column == kColumns) {
-          s->column = 1;
-          LineFeed(s);
-        } else {
-          ++s->column;
-        }
     }
   }
   return bells;

@@ -232,9 +232,10 @@ void RecordShows::PutIn(Console& c) {
                  });
   name_.PutInto(&s.At(kNameColumn, kNameRow), attr,
                 [](const NameBytes& name, int length, uint8_t* out) {
-                  for (int i = 0; i < length; ++i) {
-                    out[i] = i < name.length ? name.bytes[i] : ' ';
-                  }
+                  const size_t n = static_cast<size_t>(length);
+                  const size_t text = name.length < n ? name.length : n;
+                  std::memcpy(out, name.bytes, text);
+                  std::memset(out + text, ' ', n - text);
                 });
   status_.PutInto(&s.At(kStatusColumn, kStatusRow), attr,
                   [](int16_t level, int length, uint8_t* out) {
