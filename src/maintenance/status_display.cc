@@ -185,16 +185,24 @@ void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
       level_.Note(LevelCells(level), first_order + i) = level;
     }
   }
-  // Every other name is noted. Each takes 40 cells or more and so covers
-  // the plain names before it; the newest user's name, when plain, covers
-  // all plain ones.
-  size_t newest_odd = n;
-  for (size_t k = 0; k < odd_count_ && odd_names_[k].index < n; ++k) {
-    const size_t i = odd_names_[k].index;
-    NoteName(records[i], odd_names_[k].drawn, first_order + i);
-    newest_odd = i;
+  // Of the other names, only those longer than every newer name leave a
+  // cell of their own: each takes 40 cells or more, so the newest user's
+  // name, when plain, covers the plain ones, and a name is covered by any
+  // newer one as long. Taken from the newest back, the names noted grow
+  // longer; a run holds about 40 others, of which a few are noted.
+  size_t odd_end = 0;
+  while (odd_end < odd_count_ && odd_names_[odd_end].index < n) ++odd_end;
+  int covered = 0;
+  if (odd_end == 0 || odd_names_[odd_end - 1].index != n - 1) {
+    NotePlainName(records[n - 1], last);
+    covered = kNameCells;
   }
-  if (newest_odd != n - 1) NotePlainName(records[n - 1], last);
+  for (size_t k = odd_end; k-- > 0;) {
+    const OddName& odd = odd_names_[k];
+    if (odd.drawn.cells <= covered) continue;
+    NoteName(records[odd.index], odd.drawn, first_order + odd.index);
+    covered = odd.drawn.cells;
+  }
   // From 0 on, a later number is never the shorter; below 0 it may be.
   for (size_t k = first_number < 0 ? 0 : n - 1; k < n; ++k) {
     const long number = first_number + static_cast<long>(k);
