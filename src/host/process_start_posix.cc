@@ -13,8 +13,11 @@ void StartProcess() {
     if (fcntl(fd, F_GETFD) < 0)
       open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // Only the character set (whether the terminal takes UTF-8) and the
+  // language of the system's error texts are taken from the environment:
+  // loading every category cost about 80 system calls at each start.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
 }
 
 void WriteDiagnosticLine(std::string_view program, std::string_view text) {
