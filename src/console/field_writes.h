@@ -25,49 +25,56 @@ class FieldWrites {
   // Notes a write of `length` cells made as the `order`-th (orders grow
   // from 1 and never repeat); its text goes into the slot returned.
   Text& Note(int length, uint64_t order) {
-    orders_[length - kShortest] = order;
-    if (length > longest_) longest_ = length;
-    return texts_[length - kShortest];
+    const int slot = length - kShortest;
+    orders_[slot] = order;
+    noted_[slot / 64] |= uint64_t{1} << (slot % 64);
+    return texts_[slot];
   }
 
   // Puts the cells the noted writes leave into `field` (the field's first
   // cell and those after it) in attribute `attr`, then forgets the writes.
-  // `bytes(text, length, out)` makes the `length` bytes of a write. Every
-  // length is looked at: this is done seldom, the noting very often.
+  // `bytes(text, length, out)` makes the `length` bytes of a write. This
+  // is done seldom, the noting very often.
   template <typename Bytes>
   void PutInto(Cell* field, uint8_t attr, Bytes&& bytes) {
     uint8_t newest_bytes[kLongest];
     uint64_t newest = 0;  // the newest write reaching the cells in hand
-    // No write reaches past the longest noted. From there down, the cells
-    // up to where a newer write ends come from the newest write so far: a
-    // run of cells at a time, not a look at the slots for every cell.
-    int end = longest_;
-    for (int length = longest_; length >= kShortest; --length) {
-      uint64_t& order = orders_[length - kShortest];
-      if (order > newest) {
-        if (newest != 0) Fill(field, attr, newest_bytes, length, end);
-        newest = order;
-        bytes(texts_[length - kShortest], length, newest_bytes);
-        end = length;
+    int end = 0;          // the cells below it are still to be put in
+    // From the longest noted down, the cells up to where a newer write ends
+    // come from the newest write so far: a run of cells at a time, and only
+    // the lengths noted looked at.
+    for (int word = kWords - 1; word >= 0; --word) {
+      for (uint64_t bits = noted_[word]; bits != 0;) {
+        const int bit = 63 - __builtin_clzll(bits);
+        bits &= ~(uint64_t{1} << bit);
+        const int slot = word * 64 + bit;
+        const int length = kShortest + slot;
+        if (orders_[slot] > newest) {
+          if (newest != 0) Fill(field, attr, newest_bytes, length, end);
+          newest = orders_[slot];
+          bytes(texts_[slot], length, newest_bytes);
+          end = length;
+        }
       }
-      order = 0;
+      noted_[word] = 0;
     }
     if (newest != 0) Fill(field, attr, newest_bytes, 0, end);
-    longest_ = 0;
   }
 
  private:
+  static constexpr int kLengths = kLongest - kShortest + 1;
+  static constexpr int kWords = (kLengths + 63) / 64;
+
   static void Fill(Cell* field, uint8_t attr, const uint8_t* bytes, int from,
                    int to) {
     for (int k = from; k < to; ++k) field[k] = Cell{bytes[k], attr};
   }
 
-  // For each length, the order of its newest write since the last put (0
-  // for none) and that write's text. Kept apart, so that putting in looks
-  // at a few lines of orders, not at a line of text for every length.
-  uint64_t orders_[kLongest - kShortest + 1] = {};
-  Text texts_[kLongest - kShortest + 1] = {};
-  int longest_ = 0;  // of the writes noted since the last put
+  // For each length, the order of its newest write (valid where its bit
+  // in noted_ is set, that is, noted since the last put) and its text.
+  uint64_t orders_[kLengths] = {};
+  Text texts_[kLengths] = {};
+  uint64_t noted_[kWords] = {};
 };
 
 }  // namespace kelvor
