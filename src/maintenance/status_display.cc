@@ -190,8 +190,8 @@ void RecordShows::NoteSkippedUsers(long first_number, const UserRecord* records,
   // name, when plain, covers the plain ones, and a name is covered by any
   // newer one as long. Taken from the newest back, the names noted grow
   // longer; a run holds about 40 others, of which a few are noted.
-  size_t odd_end = 0;
-  while (odd_end < odd_count_ && odd_names_[odd_end].index < n) ++odd_end;
+  size_t odd_end = odd_count_;
+  while (odd_end > 0 && odd_names_[odd_end - 1].index >= n) --odd_end;
   int covered = 0;
   if (odd_end == 0 || odd_names_[odd_end - 1].index != n - 1) {
     NotePlainName(records[n - 1], last);
