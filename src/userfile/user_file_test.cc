@@ -193,17 +193,34 @@ struct BulkRecorder : Recorder {
 };
 
 TEST_F(UserFileTest, RecordsTakenInBulkAreHandedOutOnceAndStopWhereAsked) {
-  const std::vector<UserRecord> users = Users(23);
-  dir_.Write("SFUSERS.DAT", Bytes(users));
-  for (int stop_at : {0, 1, 2, 5, 7, 20}) {
-    SCOPED_TRACE(stop_at);
+  // One block, and two: the second one's first user is the one at block + 1.
+  const int block = static_cast<int>(kRecordsPerBlock);
+  struct Case {
+    int users;
+    int stop_at;  // 0: no stop
+  };
+  const Case kCases[] = {{23, 0},
+                         {23, 1},
+                         {23, 2},
+                         {23, 5},
+                         {23, 7},
+                         {23, 20},
+                         {block + 23, 0},
+                         {block + 23, block},
+                         {block + 23, block + 1},
+                         {block + 23, block + 2}};
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(testing::Message() << k.users << " users, stop " << k.stop_at);
+    const int stop_at = k.stop_at;
+    const std::vector<UserRecord> users = Users(k.users);
+    dir_.Write("SFUSERS.DAT", Bytes(users));
     FaultEnv env(real_.get());
     if (stop_at != 0) env.StopAtCheck(stop_at);
     std::unique_ptr<File> f;
     ASSERT_TRUE(OpenUserFile(env, &f).ok());
     BulkRecorder rec;
     const WalkResult w = WalkUserFile(env, *f, rec);
-    const int handled = stop_at == 0 ? 23 : stop_at - 1;
+    const int handled = stop_at == 0 ? k.users : stop_at - 1;
     EXPECT_EQ(w.end, stop_at == 0 ? WalkEnd::kDone : WalkEnd::kStopped);
     if (stop_at != 0) {
       EXPECT_EQ(w.stopped_at_user, stop_at);
@@ -212,12 +229,10 @@ TEST_F(UserFileTest, RecordsTakenInBulkAreHandedOutOnceAndStopWhereAsked) {
     EXPECT_EQ(rec.records, Bytes(std::vector<UserRecord>(
                                users.begin(), users.begin() + handled)));
     EXPECT_EQ(rec.pieces.size(), static_cast<size_t>(handled));
-    // The first user comes with the first block read, one by one, as does
-    // every fifth; the others in bulk.
+    // Every fifth user one by one, the others in bulk, the first of the
+    // block read among them.
     std::string want;
-    for (int i = 0; i < handled; ++i) {
-      want += i == 0 || (i + 1) % 5 == 0 ? 'r' : 'b';
-    }
+    for (int i = 0; i < handled; ++i) want += (i + 1) % 5 == 0 ? 'r' : 'b';
     EXPECT_EQ(rec.how, want);
     // One check for every user begun, and the one that stopped the walk.
     EXPECT_EQ(env.StopChecks(), handled + (stop_at != 0));

@@ -45,9 +45,10 @@ struct WalkResult {
 //
 // A handler may also take records in bulk, where most of them only need
 // looking at and none is changed: `handler.QuietRun(index, records, count,
-// go_on)` gets the whole records of the block in hand not yet handed out,
-// and handles as many of the leading ones as it can, each in full (its
-// piece counted, the record handled). Before it begins any, it asks
+// go_on)` gets the whole records of the block in hand not yet handed out
+// (a block just read from its first record on), and handles as many of the
+// leading ones as it can, each in full (its piece counted, the record
+// handled). Before it begins any, it asks
 // `go_on(k)` for the k it would handle, which answers how many of them it
 // may begin before a stop request (Env::ChecksBeforeStop). It returns how
 // many it handled; the walk hands the next one out as usual. A record is
@@ -62,17 +63,24 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
     stop = may < k;
     return may;
   };
+  constexpr bool kBulk = requires(const UserRecord* r) {
+    handler.QuietRun(index, r, size_t{1}, go_on);
+  };
+  // Offers the handler the `count` records from `run` on in bulk; how many
+  // it took, each handed out.
+  auto quiet_run = [&](const UserRecord* run, size_t count) -> size_t {
+    if constexpr (kBulk) {
+      const size_t done = handler.QuietRun(index, run, count, go_on);
+      index += static_cast<int64_t>(done);
+      return done;
+    }
+    return 0;
+  };
   for (;;) {
-    if constexpr (requires(const UserRecord* r) {
-                    handler.QuietRun(index, r, size_t{1}, go_on);
-                  }) {
-      const UserRecord* run = nullptr;
-      if (const size_t left = reader.WholeLeft(&run); left > 0) {
-        const size_t done = handler.QuietRun(index, run, left, go_on);
-        reader.Skip(done);
-        index += static_cast<int64_t>(done);
-        if (stop) return {WalkEnd::kStopped, index + 1};
-      }
+    const UserRecord* run = nullptr;
+    if (const size_t left = reader.WholeLeft(&run); kBulk && left > 0) {
+      reader.Skip(quiet_run(run, left));
+      if (stop) return {WalkEnd::kStopped, index + 1};
     }
     size_t n = kUserRecordSize;
     const UserRecord* record = reader.NextOfBlock();
@@ -81,6 +89,17 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
         return {WalkEnd::kReadFailed, index + 1, s};
       }
       if (n == 0) return {};
+      // A block just read: its first record lies right before the rest of
+      // it, and goes in bulk with them where it can.
+      if (kBulk && n == kUserRecordSize) {
+        const size_t left = reader.WholeLeft(&run);
+        const size_t done = quiet_run(record, left + 1);
+        if (stop) return {WalkEnd::kStopped, index + 1};
+        if (done > 0) {
+          reader.Skip(done - 1);
+          continue;
+        }
+      }
     }
     // Checked before the record is begun, so that a record is either
     // handled whole or not at all.
