@@ -5,7 +5,9 @@
 # (copied outside the timed part), with logging and restamping on, so that
 # every run does the same work. Figures are medians of the runs, taken in
 # turns with what they are compared with:
-#   quiet night (0.1% lowered), headless  vs  cat FILE > /dev/null
+#   quiet night (0.1% lowered), headless  vs  cat FILE > /dev/null, and
+#     bench/minimal_io.c on the same file beside both (what its I/O alone
+#     costs against cat, and the night against that)
 #   quiet night in an 80 x 25 tmux terminal  vs  the same, headless
 #   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
 #     makes the same one log append per change)
@@ -59,12 +61,13 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 ms() { awk -v a="$1" 'BEGIN {printf "%.1f ms", a / 1e6}'; }
 
 : > "$work/q_kelvor"; : > "$work/q_cat"; : > "$work/t_tmux"; : > "$work/t_head"
-: > "$work/h_kelvor"; : > "$work/h_min"
+: > "$work/h_kelvor"; : > "$work/h_min"; : > "$work/q_min"
 cd "$work/run"
 for i in $(seq "$runs"); do
   echo "round $i of $runs"
   fresh "$work/quiet.dat"; timed run_kelvor >> "$work/q_kelvor"
   timed cat "$work/run/SFUSERS.DAT" >> "$work/q_cat"
+  fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/q_min"
   if command -v tmux > /dev/null; then
     fresh "$work/quiet.dat"; run_tmux >> "$work/t_tmux"
     fresh "$work/quiet.dat"; timed run_kelvor >> "$work/t_head"
@@ -82,11 +85,12 @@ rss() {
   fi
 }
 
-q_k=$(median < "$work/q_kelvor"); q_c=$(median < "$work/q_cat")
+q_k=$(median < "$work/q_kelvor"); q_c=$(median < "$work/q_cat"); q_m=$(median < "$work/q_min")
 h_k=$(median < "$work/h_kelvor"); h_m=$(median < "$work/h_min")
 echo
 echo "quiet night, 1,000,000 users, 0.1% lowered:"
 echo "  headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
+echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night $(ratio "$q_k" "$q_m") x minimal_io"
 if [ -s "$work/t_tmux" ]; then
   t_t=$(median < "$work/t_tmux"); t_h=$(median < "$work/t_head")
   echo "  tmux 80x25 $(ms "$t_t"), headless $(ms "$t_h"): ratio $(ratio "$t_t" "$t_h") (limit 1.2)"
