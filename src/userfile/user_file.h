@@ -71,6 +71,8 @@ class RecordReader {
     return whole_ - next_;
   }
   void Skip(size_t k) { next_ += k; }
+  // Takes back the whole record handed out last, to be handed out again.
+  void GiveBack() { --next_; }
 
  private:
   IoStatus ReadNextPiece(const UserRecord** piece, size_t* n);

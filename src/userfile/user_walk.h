@@ -66,21 +66,15 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
   constexpr bool kBulk = requires(const UserRecord* r) {
     handler.QuietRun(index, r, size_t{1}, go_on);
   };
-  // Offers the handler the `count` records from `run` on in bulk; how many
-  // it took, each handed out.
-  auto quiet_run = [&](const UserRecord* run, size_t count) -> size_t {
-    if constexpr (kBulk) {
-      const size_t done = handler.QuietRun(index, run, count, go_on);
-      index += static_cast<int64_t>(done);
-      return done;
-    }
-    return 0;
-  };
   for (;;) {
-    const UserRecord* run = nullptr;
-    if (const size_t left = reader.WholeLeft(&run); kBulk && left > 0) {
-      reader.Skip(quiet_run(run, left));
-      if (stop) return {WalkEnd::kStopped, index + 1};
+    if constexpr (kBulk) {
+      const UserRecord* run = nullptr;
+      if (const size_t left = reader.WholeLeft(&run); left > 0) {
+        const size_t done = handler.QuietRun(index, run, left, go_on);
+        reader.Skip(done);
+        index += static_cast<int64_t>(done);
+        if (stop) return {WalkEnd::kStopped, index + 1};
+      }
     }
     size_t n = kUserRecordSize;
     const UserRecord* record = reader.NextOfBlock();
@@ -89,16 +83,11 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
         return {WalkEnd::kReadFailed, index + 1, s};
       }
       if (n == 0) return {};
-      // A block just read: its first record lies right before the rest of
-      // it, and goes in bulk with them where it can.
+      // A block just read: its first record goes back, to be offered in
+      // bulk with the rest of the block.
       if (kBulk && n == kUserRecordSize) {
-        const size_t left = reader.WholeLeft(&run);
-        const size_t done = quiet_run(record, left + 1);
-        if (stop) return {WalkEnd::kStopped, index + 1};
-        if (done > 0) {
-          reader.Skip(done - 1);
-          continue;
-        }
+        reader.GiveBack();
+        continue;
       }
     }
     // Checked before the record is begun, so that a record is either
