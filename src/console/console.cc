@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/decimal.h"
+#include "text/decimal.h"
 
 namespace kelvor {
 namespace {

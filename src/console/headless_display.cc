@@ -1,6 +1,6 @@
 #include "console/headless_display.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "host/fd_write.h"
 
 namespace kelvor {

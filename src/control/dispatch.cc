@@ -1,11 +1,11 @@
 #include "control/dispatch.h"
 
-#include "console/convert_number.h"
+#include "text/convert_number.h"
 #include "control/run_lock.h"
 #include "control/usage_box.h"
 #include "host/ascii.h"
 #include "maintenance/maintenance_run.h"
-#include "maintenance/open_error.h"
+#include "walk/open_error.h"
 #include "menu/settings_menu.h"
 #include "reset/subscription_reset.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/decimal.h"
+#include "text/decimal.h"
 
 namespace kelvor {
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "console/decimal.h"
+#include "text/decimal.h"
 #include "console/pc_colors.h"
 #include "screens/status_screen.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "maintenance/progress_bar.h"
+#include "walk/progress_bar.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/convert_number.h"
+#include "text/convert_number.h"
 
 namespace kelvor {
 

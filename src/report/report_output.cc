@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/decimal.h"
+#include "text/cp437.h"
+#include "text/decimal.h"
 
 namespace kelvor {
 namespace {

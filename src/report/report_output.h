@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/decimal.h"
+#include "text/decimal.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <memory>
 
-#include "console/convert_number.h"
+#include "text/convert_number.h"
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
-#include "maintenance/open_error.h"
-#include "maintenance/progress_bar.h"
+#include "walk/open_error.h"
+#include "walk/progress_bar.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
 #include "userfile/user_file.h"

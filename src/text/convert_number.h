@@ -1,7 +1,7 @@
 // Numbers on the command line and typed answers: decimal, held as signed
 // 16-bit values.
-#ifndef KELVOR_CONSOLE_CONVERT_NUMBER_H_
-#define KELVOR_CONSOLE_CONVERT_NUMBER_H_
+#ifndef KELVOR_TEXT_CONVERT_NUMBER_H_
+#define KELVOR_TEXT_CONVERT_NUMBER_H_
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ int16_t ConvertNumber(const char* text);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONSOLE_CONVERT_NUMBER_H_
+#endif  // KELVOR_TEXT_CONVERT_NUMBER_H_

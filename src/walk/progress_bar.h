@@ -1,7 +1,7 @@
 // The bar of 49 blocks driven by the bytes read from the user file; both
 // walking modes draw it, each on its own row.
-#ifndef KELVOR_MAINTENANCE_PROGRESS_BAR_H_
-#define KELVOR_MAINTENANCE_PROGRESS_BAR_H_
+#ifndef KELVOR_WALK_PROGRESS_BAR_H_
+#define KELVOR_WALK_PROGRESS_BAR_H_
 
 #include <cstdint>
 
@@ -43,4 +43,4 @@ inline uint64_t ProgressQuietPieces(const ProgressBar& bar, uint64_t piece) {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_MAINTENANCE_PROGRESS_BAR_H_
+#endif  // KELVOR_WALK_PROGRESS_BAR_H_

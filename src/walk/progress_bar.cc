@@ -1,4 +1,4 @@
-#include "maintenance/progress_bar.h"
+#include "walk/progress_bar.h"
 
 #include "console/pc_colors.h"
 

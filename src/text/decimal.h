@@ -1,7 +1,7 @@
 // "%ld" without a format string, for the paths that run once per user: the
 // digits are made backwards into the caller's buffer.
-#ifndef KELVOR_CONSOLE_DECIMAL_H_
-#define KELVOR_CONSOLE_DECIMAL_H_
+#ifndef KELVOR_TEXT_DECIMAL_H_
+#define KELVOR_TEXT_DECIMAL_H_
 
 #include <charconv>
 #include <cstddef>
@@ -35,4 +35,4 @@ inline int DecimalLength(long value) {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONSOLE_DECIMAL_H_
+#endif  // KELVOR_TEXT_DECIMAL_H_

@@ -1,4 +1,4 @@
-#include "maintenance/open_error.h"
+#include "walk/open_error.h"
 
 #include "console/pc_colors.h"
 #include "userfile/user_file.h"

@@ -1,4 +1,4 @@
-#include "console/convert_number.h"
+#include "text/convert_number.h"
 
 namespace kelvor {
 

@@ -1,8 +1,8 @@
 // Code page 437, the character set of the PC text screen, as the host sees
 // it: each byte's glyph in UTF-8, an ASCII look-alike for terminals whose
 // locale is not UTF-8, and the way back from a typed character to its byte.
-#ifndef KELVOR_CONSOLE_CP437_H_
-#define KELVOR_CONSOLE_CP437_H_
+#ifndef KELVOR_TEXT_CP437_H_
+#define KELVOR_TEXT_CP437_H_
 
 #include <cstdint>
 
@@ -32,4 +32,4 @@ int Cp437FromCodePoint(char32_t code_point);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_CONSOLE_CP437_H_
+#endif  // KELVOR_TEXT_CP437_H_
