@@ -44,7 +44,6 @@ class CheckingKeys : public kelvor::KeySource {
     ++reads_past_end_;
     return kelvor::kNoKey;
   }
-  bool KeyWaiting() override { return next_ < codes_.size(); }
 
   std::string Cells() const {
     return kelvor::RowText(c_.screen, kRow, column_, width_);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "text/decimal.h"
 
 namespace kelvor {
 namespace {
@@ -18,14 +17,8 @@ void Changed(Console& c, int bells) {
 
 }  // namespace
 
-void PutInDeferredWritesNow(Console& c) {
-  DeferredWrites* writes = c.deferred;
-  c.deferred = nullptr;
-  writes->PutIn(c);
-}
-
 void WriteRaw(Console& c, const char* bytes, size_t n) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   const int bells = WriteBytes(&c.screen, bytes, n);
   if (bells > 0) Changed(c, bells);
 }
@@ -54,13 +47,6 @@ void WriteText(Console& c, const char* format, ...) {
 
 void WriteChar(Console& c, char ch) { WriteRaw(c, &ch, 1); }
 
-void WriteDecimal(Console& c, long value) {
-  char buf[kMaxDecimalLength];
-  char* end = buf + sizeof buf;
-  const char* p = FormatDecimal(value, end);
-  WriteRaw(c, p, static_cast<size_t>(end - p));
-}
-
 void WritePadded(Console& c, const char* text, int width) {
   static const char kBlanks[] =
       "                                                                      "
@@ -78,53 +64,49 @@ void WritePadded(Console& c, const char* text, int width) {
 }
 
 void ClearScreen(Console& c) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   ClearScreen(&c.screen);
 }
 void SetTextColor(Console& c, int color) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   SetTextColor(&c.screen, color);
 }
 void SetTextBackground(Console& c, int color) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   SetTextBackground(&c.screen, color);
 }
 void MoveCursor(Console& c, int column, int row) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   MoveCursor(&c.screen, column, row);
 }
 void PutScreenImage(Console& c, const ScreenImage& image) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   PutScreenImage(&c.screen, image);
 }
 void SetCursorVisible(Console& c, bool visible) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   SetCursorVisible(&c.screen, visible);
 }
 void SetCursorShape(Console& c, uint8_t start, uint8_t end) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   SetCursorShape(&c.screen, start, end);
 }
 void StdOutNewLine(Console& c) { WriteRaw(c, "\r\n", 2); }
 
 int ReadKey(Console& c) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   if (c.display != nullptr) c.display->Show(c.screen, true);
   if (c.keys == nullptr) return kNoKey;
   return c.keys->ReadKey();
 }
 
-bool KeyWaiting(Console& c) {
-  return c.keys != nullptr && c.keys->KeyWaiting();
-}
-
 void ShowPicture(Console& c) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   c.display->Show(c.screen, false);
 }
 
 void Finish(Console& c) {
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   if (c.display != nullptr) c.display->Finish(c.screen);
 }
 

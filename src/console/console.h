@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/held_writes.h"
 #include "console/screen.h"
 
 namespace kelvor {
@@ -15,9 +16,6 @@ namespace kelvor {
 // ReadKey's result when no key will come: the input ended, a read failed or
 // the program was asked to stop. The mode waiting for it gives up.
 constexpr int kNoKey = -1;
-
-struct Console;
-inline void Refresh(Console& c);
 
 class Display {
  public:
@@ -29,13 +27,10 @@ class Display {
   virtual void Bell() = 0;
   // The program ends with this screen.
   virtual void Finish(const Screen& screen) = 0;
-
- private:
-  // True when Show(screen, false) made now would draw a picture. Only the
-  // console asks, so that it puts in the writes it holds back only for a
-  // picture somebody will see. A display that cannot tell says true.
+  // True when Show(screen, false) made now would draw a picture, so that
+  // the console puts in the writes it holds only for a picture somebody
+  // will see. A display that cannot tell says true.
   virtual bool FrameDue() const { return true; }
-  friend void Refresh(Console& c);
 };
 
 class KeySource {
@@ -45,56 +40,21 @@ class KeySource {
   // code at the next call for a key without a character; kNoKey when no key
   // will come.
   virtual int ReadKey() = 0;
-  // True while a key waits; never blocks.
-  virtual bool KeyWaiting() = 0;
-};
-
-// Writes a mode makes so often that putting each in at once would cost
-// more than anybody sees of them: the walking modes' shows for every user.
-// The console holds them back and has them put in before anything else is
-// written, the colours or the cursor change, a key is waited for or a
-// picture is shown, so that all of those see the cells and the cursor the
-// writes made at once would have left, in the attribute they were made in.
-class DeferredWrites {
- public:
-  // Puts the writes in through `c`, which holds none meanwhile, and forgets
-  // them.
-  virtual void PutIn(Console& c) = 0;
-
- protected:
-  ~DeferredWrites() = default;
 };
 
 struct Console {
   Screen screen;
   Display* display = nullptr;
   KeySource* keys = nullptr;
-  // Accepted and kept; both settings give the same picture.
-  bool direct_screen_writes = false;
-  // Writes held back (see Defer); `screen` lacks them until they are put in.
-  DeferredWrites* deferred = nullptr;
-  // Refreshes left before the display is asked again whether a frame is due.
-  int refreshes_unasked = 0;
+  // Writes held back (see HeldWrites): `screen` lacks them until they are
+  // put in, which every function below does first.
+  HeldWrites held;
 };
 
-// A walk refreshes for every record, many thousands of times between two
-// frames; the display is asked only at every this-many-th, a few
-// microseconds of walking apart.
-constexpr int kRefreshesPerAsk = 32;
-
-// Puts in the writes held back, if any. Every function below does this
-// first; whoever reads c.screen directly calls it before.
-void PutInDeferredWritesNow(Console& c);
-inline void PutInDeferred(Console& c) {
-  if (c.deferred != nullptr) PutInDeferredWritesNow(c);
-}
-// From now on `writes` holds writes back from the console. Writes another
-// object held are put in first.
-inline void Defer(Console& c, DeferredWrites* writes) {
-  if (c.deferred != writes) {
-    PutInDeferred(c);
-    c.deferred = writes;
-  }
+// Puts in the writes held back. Whoever reads c.screen directly calls it
+// first.
+inline void PutInHeldWrites(Console& c) {
+  if (c.held.any()) c.held.PutInto(&c.screen);
 }
 
 // Formatted text at the cursor through the byte rules.
@@ -103,10 +63,8 @@ void WriteText(Console& c, const char* format, ...)
 // Unformatted bytes through the byte rules (the same as "%s" of them).
 void WriteRaw(Console& c, const char* bytes, size_t n);
 void WriteChar(Console& c, char ch);
-// Fast equivalents of "%ld" and of "%-<width>s" for the per-record screen
-// updates of the walking modes; the cells they leave are those of the
-// printf forms.
-void WriteDecimal(Console& c, long value);
+// A fast equivalent of "%-<width>s"; the cells it leaves are those of the
+// printf form.
 void WritePadded(Console& c, const char* text, int width);
 
 void ClearScreen(Console& c);
@@ -121,17 +79,12 @@ void StdOutNewLine(Console& c);
 
 // Shows what is pending, then waits for a key (see KeySource::ReadKey).
 int ReadKey(Console& c);
-bool KeyWaiting(Console& c);
 
 // Lets the display show the latest picture if one is due, the writes held
-// back put in first. Inline: the walking modes call it once per record.
+// back put in first. Inline: the walking modes call it for every user they
+// handle one at a time.
 void ShowPicture(Console& c);
 inline void Refresh(Console& c) {
-  if (c.refreshes_unasked > 0) {
-    --c.refreshes_unasked;
-    return;
-  }
-  c.refreshes_unasked = kRefreshesPerAsk - 1;
   if (c.display != nullptr && c.display->FrameDue()) ShowPicture(c);
 }
 // Shows the final picture; called once at the end of the program.

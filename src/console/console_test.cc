@@ -104,96 +104,66 @@ TEST(ScreenTest, AdvanceCursorGoesWhereDrawnBytesLeaveIt) {
   }
 }
 
-// Held-back writes that draw a 'D' in the attribute of the moment they are
-// put in, at the cursor, as a write made at once would have.
-class HeldWrites : public DeferredWrites {
- public:
-  void PutIn(Console& c) override {
-    ++put_ins;
-    c.screen.At(70, 20) = Cell{'D', c.screen.Attribute()};
-  }
-  int put_ins = 0;
-};
+// Holds a write that draws a 'D' at (70, 20), in the attribute of the moment
+// it is put in, as a write made at once would have.
+void HoldD(Console& c) {
+  HeldField* field = c.held.Declare(70, 20, 1, 1);
+  *c.held.NoteBytes(field, 1, c.held.TakeOrders(1)) = 'D';
+}
 
 TEST(ConsoleTest, HeldWritesGoInBeforeAnythingElseSeesTheScreen) {
   struct Case {
     const char* what;
     std::function<void(Console&)> step;
+    bool keeps_the_cell;
   } cases[] = {
-      {"write", [](Console& c) { WriteText(c, "x"); }},
-      {"clear", [](Console& c) { ClearScreen(c); }},
-      {"colour", [](Console& c) { SetTextColor(c, kYellow); }},
-      {"background", [](Console& c) { SetTextBackground(c, kBlue); }},
-      {"move", [](Console& c) { MoveCursor(c, 3, 3); }},
-      {"image", [](Console& c) { PutScreenImage(c, ScreenImage{}); }},
-      {"cursor", [](Console& c) { SetCursorVisible(c, false); }},
-      {"shape", [](Console& c) { SetCursorShape(c, 0, 7); }},
-      {"key wait", [](Console& c) { ReadKey(c); }},
-      {"picture", [](Console& c) { Refresh(c); }},
-      {"end", [](Console& c) { Finish(c); }},
+      {"write", [](Console& c) { WriteText(c, "x"); }, true},
+      {"clear", [](Console& c) { ClearScreen(c); }, false},
+      {"colour", [](Console& c) { SetTextColor(c, kYellow); }, true},
+      {"background", [](Console& c) { SetTextBackground(c, kBlue); }, true},
+      {"move", [](Console& c) { MoveCursor(c, 3, 3); }, true},
+      {"image", [](Console& c) { PutScreenImage(c, ScreenImage{}); }, false},
+      {"cursor", [](Console& c) { SetCursorVisible(c, false); }, true},
+      {"shape", [](Console& c) { SetCursorShape(c, 0, 7); }, true},
+      {"key wait", [](Console& c) { ReadKey(c); }, true},
+      {"picture", [](Console& c) { Refresh(c); }, true},
+      {"end", [](Console& c) { Finish(c); }, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     FakeConsole f;
-    HeldWrites held;
-    Defer(f.console, &held);
-    EXPECT_EQ(held.put_ins, 0);
+    HoldD(f.console);
+    EXPECT_TRUE(f.console.held.any());
+    EXPECT_EQ(f.console.screen.At(70, 20).ch, ' ');
     k.step(f.console);
-    EXPECT_EQ(held.put_ins, 1);
-    EXPECT_EQ(f.console.deferred, nullptr);
+    EXPECT_FALSE(f.console.held.any());
+    if (k.keeps_the_cell) {
+      EXPECT_EQ(f.console.screen.At(70, 20).ch, 'D');
+    }
   }
-  // The writes go in in the colours they were made in.
+  // The writes go in in the colours they were made in, and the cursor
+  // stands after them.
   FakeConsole f;
-  HeldWrites held;
-  Defer(f.console, &held);
+  HoldD(f.console);
   SetTextColor(f.console, kYellow);
   EXPECT_EQ(f.console.screen.At(70, 20), (Cell{'D', 0x07}));
+  EXPECT_EQ(f.console.screen.column, 71);
+  EXPECT_EQ(f.console.screen.row, 20);
 }
 
 TEST(ConsoleTest, HeldWritesWaitWhileNoPictureIsDue) {
   FakeConsole f;
   f.display.frames_due = false;
-  HeldWrites held, other;
-  Defer(f.console, &held);
+  HoldD(f.console);
   Refresh(f.console);
-  KeyWaiting(f.console);
-  EXPECT_EQ(held.put_ins, 0);
-  // Writes held by another go in before it holds its own.
-  Defer(f.console, &other);
-  EXPECT_EQ(held.put_ins, 1);
-  EXPECT_EQ(other.put_ins, 0);
-  PutInDeferred(f.console);
-  EXPECT_EQ(other.put_ins, 1);
+  EXPECT_TRUE(f.console.held.any());
+  f.display.frames_due = true;
+  Refresh(f.console);
+  EXPECT_FALSE(f.console.held.any());
+  EXPECT_EQ(f.console.screen.At(70, 20).ch, 'D');
 }
 
-// Counts how often the console asks whether a frame is due.
-class AskedDisplay : public FakeDisplay {
- public:
-  mutable int asked = 0;
-
- private:
-  bool FrameDue() const override {
-    ++asked;
-    return true;
-  }
-};
-
-TEST(ConsoleTest, RefreshAsksTheDisplayAtTheFirstAndEvery32nd) {
-  AskedDisplay display;
-  Console c;
-  c.display = &display;
-  HeldWrites held;
-  Defer(c, &held);
-  Refresh(c);
-  EXPECT_EQ(display.asked, 1);
-  EXPECT_EQ(held.put_ins, 1);
-  for (int i = 0; i < 31; ++i) Refresh(c);
-  EXPECT_EQ(display.asked, 1);
-  Refresh(c);
-  EXPECT_EQ(display.asked, 2);
-}
-
-TEST(ConsoleTest, FormatsAndTheirFastFormsLeaveTheSameCells) {
+TEST(ConsoleTest, PaddedFormAndPrintfLeaveTheSameCells) {
   const char* name41 = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJK";
   FakeConsole a, b;
   MoveCursor(a.console, 28, 12);
@@ -203,11 +173,7 @@ TEST(ConsoleTest, FormatsAndTheirFastFormsLeaveTheSameCells) {
   MoveCursor(b.console, 28, 12);
   WritePadded(b.console, "Al", 40);
   WritePadded(b.console, name41, 40);
-  WriteDecimal(b.console, 0);
-  WriteChar(b.console, '|');
-  WriteDecimal(b.console, -32768);
-  WriteChar(b.console, '|');
-  WriteDecimal(b.console, 2147483647L);
+  WriteText(b.console, "0|-32768|2147483647");
   EXPECT_EQ(a.console.screen.cells, b.console.screen.cells);
   // "%-40s" pads to 40 and never cuts: the 41-character name runs on.
   EXPECT_EQ(RowText(a.console.screen, 12, 28, 53),
@@ -225,7 +191,9 @@ TEST(ConsoleTest, PutScreenImageLeavesTheCursorAndClearTakesCurrentColours) {
   PutScreenImage(c, image);
   EXPECT_EQ(c.screen.column, 17);
   EXPECT_EQ(c.screen.row, 9);
-  EXPECT_EQ(TakeScreenImage(c.screen), image);
+  for (int i = 0; i < kCells; ++i) {
+    ASSERT_EQ(c.screen.cells[i], (Cell{image[2 * i], image[2 * i + 1]})) << i;
+  }
 
   SetTextColor(c, 15);
   SetTextBackground(c, 9);  // backgrounds are 0-7

@@ -24,7 +24,6 @@ class FdKeySource : public KeySource {
               MonotonicClock now_ns = nullptr);
 
   int ReadKey() override;
-  bool KeyWaiting() override;
 
   static constexpr int kEscWaitMs = 50;
 

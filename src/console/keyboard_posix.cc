@@ -71,17 +71,4 @@ int FdKeySource::ReadKey() {
   }
 }
 
-bool FdKeySource::KeyWaiting() {
-  if (StopSignalled()) return false;
-  if (decoder_.HasCode()) return true;
-  if (done_) return false;
-  pollfd fd = {in_fd_, POLLIN, 0};
-  if (::poll(&fd, 1, 0) > 0) ReadSome();
-  if (!decoder_.HasCode() && terminal_ && decoder_.Pending() &&
-      WaitLeftMs() == 0) {
-    decoder_.Timeout();
-  }
-  return decoder_.HasCode();
-}
-
 }  // namespace kelvor

@@ -80,7 +80,6 @@ TEST(FdKeySourceTest, PipedAnswersThenEndForever) {
   FdKeySource keys(p.fds[0], false);
   EXPECT_EQ(p.Read(keys, 10), (std::vector<int>{'Y', '2', '0', 13, 13, 0, 72,
                                                 kNoKey, kNoKey, kNoKey}));
-  EXPECT_FALSE(keys.KeyWaiting());
 }
 
 TEST(FdKeySourceTest, PipedEscapeSettledByTheNextByteOrTheEnd) {
@@ -88,23 +87,8 @@ TEST(FdKeySourceTest, PipedEscapeSettledByTheNextByteOrTheEnd) {
   FdKeySource keys(p.fds[0], false, {}, FakeNow);
   p.Write("\x1bx\x1b");
   EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{27, 'x'}));
-  // A lone ESC on a pipe that stays open is not settled yet, however long
-  // it waits.
-  fake_now_ns += 10 * kEscWaitNs;
-  EXPECT_FALSE(keys.KeyWaiting());
   p.Close();
   EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{27, kNoKey}));
-}
-
-TEST(FdKeySourceTest, KeyWaitingNeverBlocks) {
-  Pipe p;
-  FdKeySource keys(p.fds[0], false);
-  EXPECT_FALSE(keys.KeyWaiting());
-  p.Write("\x1b[6~");
-  EXPECT_TRUE(keys.KeyWaiting());
-  EXPECT_TRUE(keys.KeyWaiting());
-  EXPECT_EQ(p.Read(keys, 2), (std::vector<int>{0, 81}));
-  EXPECT_FALSE(keys.KeyWaiting());
 }
 
 TEST(FdKeySourceTest, FailedReadIsTheEnd) {
@@ -115,7 +99,6 @@ TEST(FdKeySourceTest, FailedReadIsTheEnd) {
   close(dir);
   FdKeySource none(-1, false);
   EXPECT_EQ(ReadKeys(none, 1, [] {}), (std::vector<int>{kNoKey}));
-  EXPECT_FALSE(none.KeyWaiting());
 }
 
 TEST(FdKeySourceTest, TerminalEscapeAloneAfterTheWait) {
@@ -135,16 +118,6 @@ TEST(FdKeySourceTest, TerminalEscapeAloneAfterTheWait) {
   EXPECT_EQ(ReadKeys(keys, 1, hang_up), (std::vector<int>{27}));
   ASSERT_EQ(write(pty.master, "\x1bOP\xc3\xa9", 5), 5);
   EXPECT_EQ(ReadKeys(keys, 3, hang_up), (std::vector<int>{0, 59, 0x82}));
-  // KeyWaiting counts the wait from when it saw the ESC.
-  ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
-  pollfd ready{pty.slave, POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 10000), 1);  // however late the pty passes it on
-  EXPECT_FALSE(keys.KeyWaiting());
-  fake_now_ns += kEscWaitNs - 1;
-  EXPECT_FALSE(keys.KeyWaiting());
-  fake_now_ns += 1;
-  EXPECT_TRUE(keys.KeyWaiting());
-  EXPECT_EQ(ReadKeys(keys, 1, hang_up), (std::vector<int>{27}));
 }
 
 }  // namespace

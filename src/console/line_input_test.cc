@@ -186,7 +186,6 @@ TEST(LineInputTest, FieldIsDrawnInTheCurrentColoursWithTheCursorOnItsStart) {
       }
       return 13;
     }
-    bool KeyWaiting() override { return true; }
     bool seen = false;
     int column = 0;
     std::string cells;
@@ -274,7 +273,6 @@ class CheckingKeys : public KeySource {
     if (next_ < codes_.size()) return codes_[next_++];
     return kNoKey;
   }
-  bool KeyWaiting() override { return next_ < codes_.size(); }
 
   // The text the cells show: everything in front of the first shade.
   std::string ShownText() const {

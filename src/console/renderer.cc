@@ -100,12 +100,6 @@ Frame FrameOf(const Screen& screen) {
   return f;
 }
 
-std::string ColorSequence(uint8_t attr, const TermCaps& caps) {
-  std::string out;
-  AppendFullSgr(&out, SgrOf(attr, caps));
-  return out;
-}
-
 void Render(const Frame* last, const Frame& next, const TermCaps& caps,
             TermSize size, int bells, std::string* out) {
   const int clip_columns = std::clamp(size.columns, 1, kColumns);

@@ -54,10 +54,6 @@ Frame FrameOf(const Screen& screen);
 void Render(const Frame* last, const Frame& next, const TermCaps& caps,
             TermSize size, int bells, std::string* out);
 
-// The SGR sequence for a PC attribute (background * 16 + foreground, bit 7
-// blink), written in full.
-std::string ColorSequence(uint8_t attr, const TermCaps& caps);
-
 }  // namespace kelvor
 
 #endif  // KELVOR_CONSOLE_RENDERER_H_

@@ -98,9 +98,16 @@ TEST(RendererTest, ColoursMapPcToAnsi) {
       {0x78, "\x1b[0;1;30;47m", "\x1b[0;90;47m"},      // dark grey on grey
       {0x9A, "\x1b[0;1;32;44;5m", "\x1b[0;92;44;5m"},  // blinking
   };
+  // A cell changed at the cursor's place is drawn in its colours, written
+  // in full.
   for (const auto& k : cases) {
-    EXPECT_EQ(ColorSequence(k.attr, eight), k.eight) << +k.attr;
-    EXPECT_EQ(ColorSequence(k.attr, sixteen), k.sixteen) << +k.attr;
+    Frame next = Blank();
+    Put(&next, 1, 1, 'c', k.attr);
+    EXPECT_EQ(Diff(Blank(), next, eight), std::string(k.eight) + "c\x1b[1;1H")
+        << +k.attr;
+    EXPECT_EQ(Diff(Blank(), next, sixteen),
+              std::string(k.sixteen) + "c\x1b[1;1H")
+        << +k.attr;
   }
 }
 

@@ -71,8 +71,7 @@ void AdvanceCursor(Screen* s, int cells) {
 int WriteBytes(Screen* s, const char* bytes, size_t n) {
   int bells = 0;
   const uint8_t attr = s->Attribute();
-  constexpr uint32_t kRuled = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
-  auto drawn = [](uint8_t b) { return b > 13 || ((kRuled >> b) & 1) == 0; };
+  auto drawn = [](uint8_t b) { return !IsRuledByte(b); };
   size_t i = 0;
   while (i < n) {
     // Nearly every byte is drawn: the bytes up to the row's end or the next
@@ -110,15 +109,6 @@ int WriteBytes(Screen* s, const char* bytes, size_t n) {
     }
   }
   return bells;
-}
-
-ScreenImage TakeScreenImage(const Screen& s) {
-  ScreenImage image;
-  for (int i = 0; i < kCells; ++i) {
-    image[2 * i] = s.cells[i].ch;
-    image[2 * i + 1] = s.cells[i].attr;
-  }
-  return image;
 }
 
 }  // namespace kelvor

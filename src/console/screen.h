@@ -62,15 +62,21 @@ void SetCursorShape(Screen* s, uint8_t start, uint8_t end);
 // above the bottom-right corner, where drawing would scroll the screen.
 void AdvanceCursor(Screen* s, int cells);
 
+// The bytes the byte rules below do not simply draw: the bell, backspace,
+// line feed and carriage return. None lies above kHighestRuledByte, so a
+// scan for them need only look at the bytes up to it.
+constexpr uint8_t kHighestRuledByte = 13;
+constexpr bool IsRuledByte(uint8_t b) {
+  constexpr uint32_t kRuled = 1u << 7 | 1u << 8 | 1u << 10 | 1u << 13;
+  return b <= kHighestRuledByte && ((kRuled >> b) & 1) != 0;
+}
+
 // Writes bytes at the cursor with the console's rules: 10 moves down a row
 // keeping the column, 13 goes to column 1, 8 moves left (never past column
 // 1) writing nothing, 7 is the bell; any other byte is drawn and the cursor
 // moves right, wrapping after column 80 and scrolling below row 25.
 // Returns how many bells the bytes held.
 int WriteBytes(Screen* s, const char* bytes, size_t n);
-
-// The screen as a 4000-byte image, the inverse of PutScreenImage.
-ScreenImage TakeScreenImage(const Screen& s);
 
 }  // namespace kelvor
 

@@ -29,13 +29,11 @@ Modes RealModes() {
 int RunProgram(Program& p, const std::vector<std::string>& args,
                const Modes& modes) {
   Console& c = *p.console;
-  c.direct_screen_writes = false;
   p.start = ReadStartTime(*p.env);
   p.settings = SettingsRecord{};
   // Loaded for every command line, so that a first start with a wrong one
   // still creates the settings file.
   const IoStatus loaded = LoadSettings(*p.env, &p.settings);
-  if (p.settings.direct_screen_writes != 0) c.direct_screen_writes = true;
 
   const char* first = args.empty() ? "" : args[0].c_str();
   if (SameIgnoringAsciiCase(first, "CONFIG")) return modes.settings_menu(p);

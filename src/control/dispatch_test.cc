@@ -21,7 +21,7 @@ Seen seen;
 
 int FakeMenu(Program& p) {
   seen.mode = "menu";
-  seen.direct = p.console->direct_screen_writes;
+  seen.direct = p.settings.direct_screen_writes != 0;
   return 7;
 }
 int FakeReset(Program&) {
@@ -34,7 +34,7 @@ int FakeRun(Program& p, int16_t from, int16_t to, int16_t days) {
               to,
               days,
               p.start.today_text,
-              p.console->direct_screen_writes};
+              p.settings.direct_screen_writes != 0};
   return 9;
 }
 
@@ -90,6 +90,7 @@ TEST_F(DispatchTest, AnyOtherCommandLineShowsTheUsageBoxAndCreatesTheSettings) {
   }
 }
 
+// The modes get the numbers, the clock and the settings as loaded.
 TEST_F(DispatchTest, NumbersTheClockAndTheScreenSetting) {
   env_.SetNow({2000, 1, 5, 3, 4, 5});
   EXPECT_EQ(Run({"20", "10", "-5"}), 9);

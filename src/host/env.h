@@ -75,18 +75,6 @@ class Env {
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.
   virtual bool StopRequested() = 0;
-  // StopRequested() asked for each of n records in a row: how many of
-  // those asks answer no before the first that answers yes (n when none
-  // does). A host may answer all n at once, so a request that comes
-  // meanwhile is seen by the next ask; a walk asks this only for records
-  // it will not change. The default asks StopRequested() one by one.
-  virtual size_t ChecksBeforeStop(size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (StopRequested()) return i;
-    }
-    return n;
-  }
-
   // Notes the one line standard error gets when the program ends with
   // status 1: what failed, with the file's host path and the system's text
   // ("SFUSERS.DAT: read failed at user #601: Input/output error"), without

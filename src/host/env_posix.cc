@@ -191,10 +191,6 @@ class PosixEnv : public Env {
   }
 
   bool StopRequested() override { return StopSignalled(); }
-  // One look at the flag answers for every record of a run: a run is a
-  // few microseconds of walking, and a system call per user would cost
-  // more than the walk.
-  size_t ChecksBeforeStop(size_t n) override { return StopSignalled() ? 0 : n; }
 
   void ReportError(std::string_view text) override {
     if (report_.empty()) report_ = text;

@@ -31,9 +31,16 @@ struct LapseTest {
   bool lapsed = false;    // would be lowered
 };
 
+// The rule's first clause: a user at another level is passed by without a
+// look at the subscription, and shown as skipped. A night shows a run of
+// such users at once, so that this is all it asks of most of them.
+inline bool PassesBy(const LapseRule& rule, const UserRecord& r) {
+  return SecurityLevel(r) != rule.from_level;
+}
+
 inline LapseTest TestLapse(const LapseRule& rule, const UserRecord& r) {
   LapseTest t;
-  t.at_level = SecurityLevel(r) == rule.from_level;
+  t.at_level = !PassesBy(rule, r);
   if (!t.at_level) return t;
   t.age = SubscriptionAge(rule.today, GetStamp(r));
   // A signed comparison: a stamp ahead of today is negative days old.

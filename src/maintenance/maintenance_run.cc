@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console/pc_colors.h"
@@ -17,6 +18,7 @@
 #include "walk/open_error.h"
 #include "walk/progress_bar.h"
 #include "maintenance/status_display.h"
+#include "screens/status_screen.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"
 #include "userfile/user_walk.h"
@@ -25,10 +27,12 @@ namespace kelvor {
 namespace {
 
 struct Night {
-  Night(Console& c, const StartTime& start, const SettingsRecord& settings,
-        UserRecord* buffer, File& users, ChangeLog& log, ProgressBar& bar,
-        int16_t from_level, int16_t to_level, int16_t days)
-      : c(c),
+  Night(Env& env, Console& c, const StartTime& start,
+        const SettingsRecord& settings, UserRecord* buffer, File& users,
+        ChangeLog& log, ProgressBar& bar, int16_t from_level,
+        int16_t to_level, int16_t days)
+      : env(env),
+        c(c),
         start(start),
         settings(settings),
         buffer(buffer),
@@ -37,9 +41,9 @@ struct Night {
         bar(bar),
         from_level(from_level),
         to_level(to_level),
-        days(days),
         rule(MakeLapseRule(from_level, days, start.now)) {}
 
+  Env& env;
   Console& c;
   const StartTime& start;
   const SettingsRecord& settings;
@@ -49,41 +53,54 @@ struct Night {
   ProgressBar& bar;
   int16_t from_level;
   int16_t to_level;
-  int16_t days;
   LapseRule rule;
   long changed = 0;
   char name[kMaxNameLength + 1] = {};
   IoStatus failure;  // why the fresh read or the write of a record failed
-  RecordShows shows{c};
+  StatusShows shows{c};
 
   bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
 
-  void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
-
-  // Nearly every user of a night is only shown, and a million of them are
-  // shown in far less time in bulk than one at a time: the users skipped,
-  // up to the one whose bytes draw the next block of the bar.
-  template <typename GoOn>
-  size_t QuietRun(int64_t index, const UserRecord* records, size_t count,
-                  GoOn&& go_on) {
-    const uint64_t quiet = ProgressQuietPieces(bar, kUserRecordSize);
-    if (quiet < count) count = static_cast<size_t>(quiet);
-    const size_t done = shows.SkippedUsers(static_cast<long>(index) + 1,
-                                           records, count, from_level, go_on);
-    if (done == 0) return 0;
-    ProgressAdvance(&bar, c, uint64_t{done} * kUserRecordSize);
-    Refresh(c);
-    return done;
+  // Nearly every user of a night is one the rule passes by, only shown, and
+  // a million of them are shown in far less time in bulk than one at a
+  // time: runs of them, each up to the user whose bytes draw the next block
+  // of the bar, go at once, and every other user goes alone.
+  WalkResult Block(const UserBlock& block) {
+    const std::span<const UserRecord> records = block.records;
+    for (size_t i = 0; i < records.size();) {
+      const int64_t index = block.first_index + static_cast<int64_t>(i);
+      std::span<const UserRecord> rest = records.subspan(i);
+      const uint64_t quiet = PiecesBeforeNextBlock(bar, kUserRecordSize);
+      if (quiet < rest.size()) rest = rest.first(static_cast<size_t>(quiet));
+      // The rule copied in, so that the look at each user keeps it in a
+      // register rather than reading it again past the shows' own stores.
+      const size_t run = shows.SkippedRun(
+          rest, [rule = rule](const UserRecord& r) { return PassesBy(rule, r); });
+      if (run == 0) {
+        const WalkResult one = HandleOneByOne(
+            env, index, records.subspan(i, 1),
+            [this](int64_t at, const UserRecord& r) { return Record(at, r); });
+        if (one.end != WalkEnd::kDone) return one;
+        ++i;
+        continue;
+      }
+      // The run is shown whole or not begun.
+      if (env.StopRequested()) return {WalkEnd::kStopped, index + 1};
+      shows.NoteSkippedRun(static_cast<long>(index) + 1, rest.first(run));
+      ProgressAdvance(&bar, c, uint64_t{run} * kUserRecordSize);
+      Refresh(c);
+      i += run;
+    }
+    ProgressAdvance(&bar, c, block.trailing_bytes);
+    return {};
   }
 
   RecordStep Record(int64_t index, const UserRecord& record) {
-    const long user_number = static_cast<long>(index) + 1;
-    const int16_t level = SecurityLevel(record);
-    shows.User(user_number, record, level != from_level);
+    ProgressAdvance(&bar, c, kUserRecordSize);
+    const LapseTest test = TestLapse(rule, record);
+    shows.User(static_cast<long>(index) + 1, record, !test.at_level);
     RecordStep step = RecordStep::kNext;
-    if (level == from_level && Lapsed(record)) {
-      step = Lower(index);
-    }
+    if (test.lapsed) step = Lower(index);
     Refresh(c);
     return step;
   }
@@ -155,7 +172,7 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   int64_t total = 0;
   const IoStatus sized = UserCount(*users, &length, &total);
   ProgressBar bar;
-  ProgressStart(&bar, length, 15, 18);
+  ProgressStart(&bar, length, kStatusTrough);
 
   PaintStatusScreen(c);
   SetTextColor(c, kYellow);
@@ -164,13 +181,13 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   ShowUserCount(c, static_cast<long>(total));
   Refresh(c);
 
-  Night night(c, start, settings, record, *users, log, bar, from_level,
+  Night night(env, c, start, settings, record, *users, log, bar, from_level,
               to_level, days);
   WalkResult walk;
   if (!headed) {
     walk = {WalkEnd::kEnded, 1};
   } else if (sized.ok()) {
-    walk = WalkUserFile(env, *users, night);
+    walk = WalkUserFile(*users, night);
   } else {
     walk = {WalkEnd::kReadFailed, 1, sized};
   }

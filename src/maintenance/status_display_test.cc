@@ -95,15 +95,15 @@ bool MovesTheCursor(const UserRecord& r) {
 // Between the users the bar draws blocks and now and then the colours
 // change, as anything else written on the screen would, and the console
 // puts the notes in before each.
-TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
+TEST(StatusDisplayTest, StatusShowsLeaveTheCellsOfThePrintfForms) {
   std::mt19937 rng(7);
   FakeConsole fast, slow;
   Paint(fast.console);
   Paint(slow.console);
-  RecordShows shows(fast.console);
+  StatusShows shows(fast.console);
   ProgressBar fast_bar, slow_bar;
-  ProgressStart(&fast_bar, 20000, 15, 18);
-  ProgressStart(&slow_bar, 20000, 15, 18);
+  ProgressStart(&fast_bar, 20000, kStatusTrough);
+  ProgressStart(&slow_bar, 20000, kStatusTrough);
   long number = 0;
   for (int user = 1; user <= 6000; ++user) {
     const UserRecord r = RandomUser(rng);
@@ -137,39 +137,49 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
     }
     if (rng() % 4 == 0 && number < LONG_MAX - 100) {
       // A run of users noted in bulk, as a night's walk notes them: it
-      // ends before a user at the level processed, one whose name the
-      // console must write at once, or a stop.
-      // Most names of a night are plain ones of up to 40 letters.
-      std::vector<UserRecord> run(1 + rng() % 40);
+      // ends before a user at the level processed or one whose name the
+      // console must write at once, and a stop asked for meanwhile leaves
+      // it unnoted. Most names of a night are plain ones of up to 40
+      // letters; now and then a run holds more long names than the shows
+      // keep track of in one go.
+      const bool many_long = rng() % 8 == 0;
+      std::vector<UserRecord> run(many_long ? 60 + rng() % 40 : 1 + rng() % 40);
       for (UserRecord& u : run) {
-        u = rng() % 2 == 0
+        u = many_long ? MakeUser(std::string(41 + rng() % 87, 'L'),
+                                 RandomLevel(rng), 0)
+            : rng() % 2 == 0
                 ? MakeUser(std::string(rng() % 41, 'P'), RandomLevel(rng), 0)
                 : RandomUser(rng);
       }
       const int16_t processed = rng() % 3 == 0
                                     ? SecurityLevel(run[rng() % run.size()])
                                     : RandomLevel(rng);
-      const size_t stop_at = rng() % 3 == 0 ? rng() % run.size() : run.size();
-      size_t asked = 0;
-      const size_t done = shows.SkippedUsers(number, run.data(), run.size(),
-                                             processed, [&](size_t k) {
-                                               asked = k;
-                                               return std::min(k, stop_at);
-                                             });
+      const bool stop = rng() % 4 == 0;
+      const size_t found = shows.SkippedRun(
+          run, [&](const UserRecord& u) { return SecurityLevel(u) != processed; });
       size_t want = 0;
-      while (want < run.size() && SecurityLevel(run[want]) != processed &&
+      while (want < run.size() && want < 64 &&
+             SecurityLevel(run[want]) != processed &&
              !MovesTheCursor(run[want])) {
         ++want;
       }
-      ASSERT_EQ(asked, want) << "after user " << user;
-      ASSERT_EQ(done, std::min(want, stop_at)) << "after user " << user;
+      if (!many_long) {
+        ASSERT_EQ(found, want) << "after user " << user;
+      } else {
+        ASSERT_LE(found, want) << "after user " << user;
+        ASSERT_GE(found, std::min<size_t>(want, 64)) << "after user " << user;
+      }
+      const size_t done = stop ? 0 : found;
+      if (done != 0) {
+        shows.NoteSkippedRun(number, std::span(run).first(done));
+      }
       for (size_t i = 0; i < done; ++i) {
         ReferenceShows(slow.console, number + static_cast<long>(i), run[i]);
         ReferenceStatus(slow.console, Status::kSkipping, SecurityLevel(run[i]));
       }
       number += static_cast<long>(done);
       if (rng() % 2 == 0) {
-        PutInDeferred(fast.console);
+        PutInHeldWrites(fast.console);
         ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
             << "after the run before user " << user;
         ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
@@ -180,11 +190,11 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
     ReferenceStatus(slow.console, status, level);
     shows.User(number, r, status == Status::kSkipping);
     if (status == Status::kLowered) {
-      if (rng() % 10 == 0) PutInDeferred(fast.console);
+      if (rng() % 10 == 0) PutInHeldWrites(fast.console);
       shows.Lowered();
     }
     if (rng() % 6 == 0 || user % 200 == 0) {
-      PutInDeferred(fast.console);
+      PutInHeldWrites(fast.console);
       ASSERT_TRUE(fast.console.screen.cells == slow.console.screen.cells)
           << "after user " << user;
       ASSERT_EQ(fast.console.screen.column, slow.console.screen.column);
@@ -195,11 +205,11 @@ TEST(StatusDisplayTest, RecordShowsLeaveTheCellsOfThePrintfForms) {
     if (user % 200 == 0) {
       Paint(fast.console);
       Paint(slow.console);
-      ProgressStart(&fast_bar, 20000, 15, 18);
-      ProgressStart(&slow_bar, 20000, 15, 18);
+      ProgressStart(&fast_bar, 20000, kStatusTrough);
+      ProgressStart(&slow_bar, 20000, kStatusTrough);
     }
   }
-  PutInDeferred(fast.console);
+  PutInHeldWrites(fast.console);
   EXPECT_TRUE(fast.console.screen.cells == slow.console.screen.cells);
   EXPECT_EQ(fast.console.screen.column, slow.console.screen.column);
   EXPECT_EQ(fast.console.screen.row, slow.console.screen.row);
@@ -212,14 +222,14 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
   Console& c = fc.console;
   Paint(c);
   ShowStatusText(c, "Error Writing User Record! And More Text Here");
-  RecordShows shows(c);
+  StatusShows shows(c);
   // A level of 20 after one of 100 leaves 200; the name is padded to 40
   // and a longer one runs over the frame; the skipping status clears 42
   // cells.
   const std::string long_name(45, 'N');
   shows.User(1, MakeUser(long_name, 100, 0), true);
   shows.User(2, MakeUser("AL", 20, 0), true);
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   EXPECT_EQ(RowText(c.screen, 11, 33, 3), "200");
   EXPECT_EQ(RowText(c.screen, 12, 28, 45),
             "AL" + std::string(38, ' ') + "NNNNN");
@@ -229,7 +239,7 @@ TEST(StatusDisplayTest, ValuesAreWrittenWithoutClearing) {
             "Skipping Security Level 20" + std::string(16, ' ') + "ere");
   // "Security Lowered" pads to 40 only.
   shows.Lowered();
-  PutInDeferred(c);
+  PutInHeldWrites(c);
   EXPECT_EQ(RowText(c.screen, 17, 25, 45),
             "Security Lowered" + std::string(24, ' ') + "  ere");
 }

@@ -61,7 +61,6 @@ class HookedKeys : public KeySource {
     ++reads_past_end;
     return kNoKey;
   }
-  bool KeyWaiting() override { return next_ < codes_.size(); }
 
   int reads_past_end = 0;
 

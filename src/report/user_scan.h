@@ -20,40 +20,29 @@ constexpr size_t kScanRecordsPerBlock = 416;
 
 // Calls `each(index, record)` for every whole record (index from 0) and
 // sets *count to the number of them. On a failed read notes it, naming the
-// first user the read was to deliver, and returns false. `each` is copied
-// for every block, so what it changes must lie behind a reference.
+// first user the read was to deliver, and returns false.
 template <typename Each>
 bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
-  RecordReader reader(&file, kScanRecordsPerBlock);
-  int64_t index = 0;
-  for (;;) {
-    // The rest of the block in hand at once, as a plain array: a report's
-    // whole cost beyond the read is this loop, run a million times, and a
-    // handler copied in keeps what it holds in registers.
-    const UserRecord* run = nullptr;
-    if (const size_t left = reader.WholeLeft(&run); left != 0) {
-      auto handle = each;
-      for (size_t i = 0; i < left; ++i) {
-        handle(index + static_cast<int64_t>(i), run[i]);
-      }
-      reader.Skip(left);
-      index += static_cast<int64_t>(left);
-    }
-    const UserRecord* record = nullptr;
-    size_t n = 0;
-    if (const IoStatus read = reader.ReadNextRecord(&record, &n); !read.ok()) {
-      ctx.env->ReportError(ReadError(
-          read, kUserFileName, "read failed at user #" + Decimal(index + 1)));
-      return false;
-    }
-    if (n == 0) {
-      *count = index;
-      return true;
-    }
-    if (n < kUserRecordSize) continue;
-    each(index, *record);
-    ++index;
+  const BlocksRead read =
+      ForBlocks(file, kScanRecordsPerBlock, [&each](const UserBlock& block) {
+        // A report's whole cost beyond the read is this loop, run a million
+        // times: a copy of the handler for the block keeps what it holds in
+        // registers, so what it changes must lie behind a reference.
+        auto handle = each;
+        const int64_t first = block.first_index;
+        for (size_t i = 0; i < block.records.size(); ++i) {
+          handle(first + static_cast<int64_t>(i), block.records[i]);
+        }
+        return true;
+      });
+  if (!read.status.ok()) {
+    ctx.env->ReportError(ReadError(read.status, kUserFileName,
+                                   "read failed at user #" +
+                                       Decimal(read.users + 1)));
+    return false;
   }
+  *count = read.users;
+  return true;
 }
 
 }  // namespace kelvor

@@ -8,19 +8,19 @@
 #include <cstring>
 #include <memory>
 
-#include "text/convert_number.h"
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
-#include "walk/open_error.h"
-#include "walk/progress_bar.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
+#include "text/convert_number.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"
 #include "userfile/user_walk.h"
+#include "walk/open_error.h"
+#include "walk/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -40,6 +40,7 @@ Answer AskYesNo(Console& c) {
 }
 
 struct Restamp {
+  Env& env;
   const StartTime& start;
   UserRecord* buffer;  // the one record buffer
   Console& c;
@@ -49,9 +50,18 @@ struct Restamp {
   long changed = 0;
   IoStatus failure;  // of the record that could not be changed
 
-  void Piece(size_t n) { ProgressAdvance(&bar, c, n); }
+  WalkResult Block(const UserBlock& block) {
+    const WalkResult walk = HandleOneByOne(
+        env, block.first_index, block.records,
+        [this](int64_t index, const UserRecord& r) { return Record(index, r); });
+    if (walk.end == WalkEnd::kDone) {
+      ProgressAdvance(&bar, c, block.trailing_bytes);
+    }
+    return walk;
+  }
 
   RecordStep Record(int64_t index, const UserRecord& record) {
+    ProgressAdvance(&bar, c, kUserRecordSize);
     RecordStep step = RecordStep::kNext;
     if (SecurityLevel(record) == level) {
       // Decided again on a copy read just now: the BBS may have changed
@@ -139,7 +149,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   const IoStatus sized = UserCount(*users, &length_bytes, &count);
   SetCursorVisible(c, false);
   ProgressBar bar;
-  ProgressStart(&bar, length_bytes, 13, 17);
+  ProgressStart(&bar, length_bytes, kResetTrough);
 
   ClearScreen(c);
   PutScreenImage(c, ResetScreenImage());
@@ -150,9 +160,9 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   CenterLine(c, line);
   Refresh(c);
 
-  Restamp restamp{start, record, c, *users, bar, level, 0, {}};
+  Restamp restamp{env, start, record, c, *users, bar, level, 0, {}};
   const WalkResult walk = sized.ok()
-                              ? WalkUserFile(env, *users, restamp)
+                              ? WalkUserFile(*users, restamp)
                               : WalkResult{WalkEnd::kReadFailed, 1, sized};
   const long at_user = static_cast<long>(walk.stopped_at_user);
   if (walk.end == WalkEnd::kReadFailed) {

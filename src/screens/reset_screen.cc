@@ -22,8 +22,8 @@ constexpr ScreenDescription kResetScreen{
     .labels = kLabels,
     .scale_column = 17,
     .scale_row = 12,
-    .trough_column = 17,
-    .trough_row = 13,
+    .trough_column = kResetTrough.column,
+    .trough_row = kResetTrough.row,
     .trough_width = 49,
     .trough_attr = ColorAttr(kLightGray, kBlack),
 };

@@ -4,10 +4,14 @@
 #define KELVOR_SCREENS_RESET_SCREEN_H_
 
 #include "console/screen.h"
+#include "screens/screen_image.h"
 
 namespace kelvor {
 
 const ScreenImage& ResetScreenImage();
+
+// The first cell of the black trough the progress bar fills.
+inline constexpr ScreenPlace kResetTrough{17, 13};
 
 }  // namespace kelvor
 

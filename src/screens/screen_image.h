@@ -13,6 +13,12 @@
 
 namespace kelvor {
 
+// A cell of the screen, from (1, 1) at the top left.
+struct ScreenPlace {
+  int column;
+  int row;
+};
+
 // The blue box both walking screens are drawn in: a half-block frame in
 // white on blue, its top-left corner in grey on grey.
 struct ImageBox {

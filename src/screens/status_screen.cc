@@ -6,10 +6,7 @@
 namespace kelvor {
 namespace {
 
-// The values the run writes stand in the gaps: the level in column 44 of
-// row 9, the user number in 30 and the count in 38 of row 10, the level in
-// 33 of row 11, the name in 28 of row 12, the status in 25 of row 17 and the
-// number lowered in 38 of row 18.
+// The values the run writes stand in the gaps (see status_screen.h).
 constexpr ImageLabel kLabels[] = {
     {5, 24, "KELVOR Version 1.20 - Subscriber Upkeep",
      ColorAttr(kYellow, kBlue)},
@@ -32,8 +29,8 @@ constexpr ScreenDescription kStatusScreen{
     .labels = kLabels,
     .scale_column = 18,
     .scale_row = 14,
-    .trough_column = 18,
-    .trough_row = 15,
+    .trough_column = kStatusTrough.column,
+    .trough_row = kStatusTrough.row,
     .trough_width = 49,
     .trough_attr = ColorAttr(kWhite, kBlack),
 };

@@ -3,7 +3,6 @@
 #ifndef KELVOR_TEXT_DECIMAL_H_
 #define KELVOR_TEXT_DECIMAL_H_
 
-#include <charconv>
 #include <cstddef>
 
 namespace kelvor {
@@ -26,11 +25,39 @@ inline char* FormatDecimal(long value, char* end) {
   return p;
 }
 
-// The cells "%ld" of `value` takes.
+// The cells "%ld" of `value` takes: the digits counted from the magnitude's
+// highest bit and one comparison, as the walking modes count them for users
+// they show one at a time.
 inline int DecimalLength(long value) {
-  char buf[kMaxDecimalLength];
-  return static_cast<int>(std::to_chars(buf, buf + sizeof buf, value).ptr -
-                          buf);
+  static constexpr unsigned long kPowersOfTen[20] = {
+      1UL,
+      10UL,
+      100UL,
+      1000UL,
+      10000UL,
+      100000UL,
+      1000000UL,
+      10000000UL,
+      100000000UL,
+      1000000000UL,
+      10000000000UL,
+      100000000000UL,
+      1000000000000UL,
+      10000000000000UL,
+      100000000000000UL,
+      1000000000000000UL,
+      10000000000000000UL,
+      100000000000000000UL,
+      1000000000000000000UL,
+      10000000000000000000UL};
+  // The last bit set changes no count of digits, and makes 0 one digit.
+  const unsigned long magnitude =
+      (value < 0 ? 0UL - static_cast<unsigned long>(value)
+                 : static_cast<unsigned long>(value)) |
+      1UL;
+  const int bits = 64 - __builtin_clzl(magnitude);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is about log10(2)
+  return guess + (magnitude >= kPowersOfTen[guess]) + (value < 0);
 }
 
 }  // namespace kelvor

@@ -20,42 +20,27 @@ IoStatus UserCount(File& file, uint64_t* length, int64_t* users) {
 static_assert(sizeof(UserRecord) == kUserRecordSize,
               "a block of records must be the file's bytes as they lie");
 
-RecordReader::RecordReader(File* file, size_t records_per_block)
-    : file_(file), block_(records_per_block == 0 ? 1 : records_per_block) {}
-
-IoStatus RecordReader::ReadNextPiece(const UserRecord** piece, size_t* n) {
-  *n = 0;
-  if (next_ == whole_ && rest_ == 0 && !at_end_) {
-    const size_t want = block_.size() * kUserRecordSize;
-    size_t got = 0;
-    IoStatus s =
-        file_->ReadAt(offset_, block_.data()->bytes.data(), want, &got);
-    if (got > want) got = want;
-    if (!s.ok()) {
-      // A read that got part of the way (a short count, then an error)
-      // delivered whole records that are handled before the failure is.
-      failure_ = s;
-      got -= got % kUserRecordSize;
-      at_end_ = true;
-    }
-    offset_ += got;
-    next_ = 0;
-    whole_ = got / kUserRecordSize;
-    rest_ = got % kUserRecordSize;
-    // A short count comes only at the end of the file.
-    if (got < want) at_end_ = true;
+IoStatus ReadUserBlock(File& file, int64_t first_index,
+                       std::span<UserRecord> buffer, UserBlock* block,
+                       bool* last) {
+  const size_t want = buffer.size() * kUserRecordSize;
+  size_t got = 0;
+  IoStatus s = file.ReadAt(RecordOffset(first_index),
+                           buffer.data()->bytes.data(), want, &got);
+  if (got > want) got = want;
+  block->first_index = first_index;
+  block->trailing_bytes = 0;
+  if (!s.ok()) {
+    // A read that got part of the way (a short count, then an error)
+    // delivered whole records; a part of one behind them is not handed out.
+    got -= got % kUserRecordSize;
+    *last = true;
+  } else if (got < want) {
+    *last = true;
+    block->trailing_bytes = got % kUserRecordSize;
   }
-  if (next_ < whole_) {
-    *piece = &block_[next_++];
-    *n = kUserRecordSize;
-  } else if (rest_ != 0) {
-    *piece = &block_[next_];
-    *n = rest_;
-    rest_ = 0;
-  } else if (!failure_.ok()) {
-    return failure_;
-  }
-  return IoStatus::Ok();
+  block->records = buffer.first(got / kUserRecordSize);
+  return s;
 }
 
 IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "host/env.h"
@@ -33,59 +34,53 @@ inline uint64_t RecordOffset(int64_t index) {
   return static_cast<uint64_t>(index) * kUserRecordSize;
 }
 
-// Reads the file from its first byte on, a block at a time, and hands out
-// the records where they lie in the block.
-class RecordReader {
- public:
-  explicit RecordReader(File* file,
-                        size_t records_per_block = kRecordsPerBlock);
-
-  // The next piece of the file: *piece points at it until the next call.
-  // *n is kUserRecordSize for a whole record, less for a trailing piece
-  // shorter than a record (only the front *n bytes of **piece are the
-  // file's), 0 at the end of the file. A failed read is reported as such,
-  // never as the end, and only after the whole records it delivered before
-  // it failed: they are the file's as much as any others. A trailing part
-  // of a record that the failed read delivered is not handed out.
-  IoStatus ReadNextRecord(const UserRecord** piece, size_t* n) {
-    if (const UserRecord* record = NextOfBlock()) {
-      *piece = record;
-      *n = kUserRecordSize;
-      return IoStatus::Ok();
-    }
-    return ReadNextPiece(piece, n);
-  }
-
-  // The next whole record of the block in hand, where it lies, or nullptr
-  // once the block is used up and ReadNextRecord must read on. Inline and
-  // without a status: a walk asks for it for nearly every record.
-  const UserRecord* NextOfBlock() {
-    return next_ < whole_ ? &block_[next_++] : nullptr;
-  }
-
-  // The whole records of the block in hand that are not handed out yet:
-  // how many, and *first where they begin. Skip(k) hands out the first k of
-  // them at once.
-  size_t WholeLeft(const UserRecord** first) const {
-    *first = block_.data() + next_;
-    return whole_ - next_;
-  }
-  void Skip(size_t k) { next_ += k; }
-  // Takes back the whole record handed out last, to be handed out again.
-  void GiveBack() { --next_; }
-
- private:
-  IoStatus ReadNextPiece(const UserRecord** piece, size_t* n);
-
-  File* file_;
-  std::vector<UserRecord> block_;
-  size_t next_ = 0;      // next record of block_ to hand out
-  size_t whole_ = 0;     // whole records held in block_
-  size_t rest_ = 0;      // bytes of a trailing piece behind them
-  uint64_t offset_ = 0;  // file offset of the next block
-  bool at_end_ = false;  // nothing more is to be read
-  IoStatus failure_;     // the read that failed, once block_ is handed out
+// A block of the file as one read delivered it: its whole records where
+// they lie, the 0-based index of the first, and the bytes of a trailing
+// piece shorter than a record behind them (only in the file's last block;
+// not a user, but bytes a progress bar counts).
+struct UserBlock {
+  int64_t first_index = 0;
+  std::span<const UserRecord> records;
+  size_t trailing_bytes = 0;
 };
+
+// How reading the file block by block ended.
+struct BlocksRead {
+  IoStatus status;     // the read that failed; ok at the end of the file
+  int64_t users = 0;   // whole records handed out
+  bool stopped = false;  // the caller's `each` asked to stop
+};
+
+// Reads `records_per_block` records into `buffer` from the record at
+// `first_index` on: *block says what was read. Fails as the read failed,
+// *block then holding the whole records delivered before it did; *last is
+// set at the file's end (a short count comes only there) or on failure.
+IoStatus ReadUserBlock(File& file, int64_t first_index,
+                       std::span<UserRecord> buffer, UserBlock* block,
+                       bool* last);
+
+// Reads the file from its first byte on, `records_per_block` records at a
+// time, and calls `each(block)` (a const UserBlock&) for every block read,
+// a block a failed read delivered in part among them: its whole records are
+// the file's as much as any others. `each` returns false to stop. Nothing
+// is held but the block in hand.
+template <typename Each>
+BlocksRead ForBlocks(File& file, size_t records_per_block, Each&& each) {
+  std::vector<UserRecord> buffer(records_per_block == 0 ? 1
+                                                        : records_per_block);
+  BlocksRead read;
+  for (bool last = false; !last;) {
+    UserBlock block;
+    read.status = ReadUserBlock(file, read.users, buffer, &block, &last);
+    if (block.records.empty() && block.trailing_bytes == 0) break;
+    if (!each(static_cast<const UserBlock&>(block))) {
+      read.stopped = true;
+      break;
+    }
+    read.users += static_cast<int64_t>(block.records.size());
+  }
+  return read;
+}
 
 // Reads the record at `index` afresh. *whole is false when the file no
 // longer holds all of it.

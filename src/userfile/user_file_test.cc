@@ -35,13 +35,26 @@ class UserFileTest : public ::testing::Test {
   FaultEnv env_{real_.get()};
 };
 
-// Records the pieces and records a walk hands out.
+// Records the pieces and records a walk hands out, one at a time.
 struct Recorder {
+  explicit Recorder(Env& e) : env(e) {}
+  Env& env;
   std::vector<size_t> pieces;
   std::string records;
   int fail_at = -1;
   int end_after = -1;
-  void Piece(size_t n) { pieces.push_back(n); }
+  WalkResult Block(const UserBlock& block) {
+    const WalkResult walk =
+        HandleOneByOne(env, block.first_index, block.records,
+                       [this](int64_t index, const UserRecord& r) {
+                         pieces.push_back(kUserRecordSize);
+                         return Record(index, r);
+                       });
+    if (walk.end == WalkEnd::kDone && block.trailing_bytes != 0) {
+      pieces.push_back(block.trailing_bytes);
+    }
+    return walk;
+  }
   RecordStep Record(int64_t index, const UserRecord& r) {
     if (index == fail_at) return RecordStep::kWriteFailed;
     records += Bytes(r);
@@ -70,17 +83,28 @@ TEST_F(UserFileTest, WalkHandsOutEveryRecordAcrossBlocksAndTheTrailingPiece) {
       SCOPED_TRACE(per_block);
       dir_.Write("SFUSERS.DAT", Bytes(users) + tail);
       auto f = Open();
-      RecordReader reader(f.get(), per_block);
       std::string got;
       std::vector<size_t> pieces;
-      for (;;) {
-        const UserRecord* r = nullptr;
-        size_t n = 0;
-        ASSERT_TRUE(reader.ReadNextRecord(&r, &n).ok());
-        if (n == 0) break;
-        pieces.push_back(n);
-        got += Bytes(*r).substr(0, n);
-      }
+      int64_t next_index = 0;
+      const BlocksRead read =
+          ForBlocks(*f, per_block, [&](const UserBlock& block) {
+            EXPECT_EQ(block.first_index, next_index);
+            EXPECT_LE(block.records.size(), per_block);
+            next_index += static_cast<int64_t>(block.records.size());
+            for (const UserRecord& r : block.records) {
+              pieces.push_back(kUserRecordSize);
+              got += Bytes(r);
+            }
+            if (block.trailing_bytes != 0) {
+              pieces.push_back(block.trailing_bytes);
+              got += Bytes(block.records.data()[block.records.size()])
+                         .substr(0, block.trailing_bytes);
+            }
+            return true;
+          });
+      ASSERT_TRUE(read.status.ok());
+      EXPECT_FALSE(read.stopped);
+      EXPECT_EQ(read.users, 7);
       EXPECT_EQ(got, Bytes(users) + tail);
       std::vector<size_t> want(7, 315);
       if (!tail.empty()) want.push_back(5);
@@ -92,8 +116,8 @@ TEST_F(UserFileTest, WalkHandsOutEveryRecordAcrossBlocksAndTheTrailingPiece) {
 TEST_F(UserFileTest, EmptyFileEndsAtOnce) {
   dir_.Write("SFUSERS.DAT", "");
   auto f = Open();
-  Recorder rec;
-  const WalkResult w = WalkUserFile(env_, *f, rec);
+  Recorder rec(env_);
+  const WalkResult w = WalkUserFile(*f, rec);
   EXPECT_EQ(w.end, WalkEnd::kDone);
   EXPECT_TRUE(rec.pieces.empty());
 }
@@ -101,8 +125,8 @@ TEST_F(UserFileTest, EmptyFileEndsAtOnce) {
 TEST_F(UserFileTest, TrailingPieceIsCountedByTheBarButIsNoUser) {
   dir_.Write("SFUSERS.DAT", Bytes(Users(2)) + std::string(100, 'x'));
   auto f = Open();
-  Recorder rec;
-  EXPECT_EQ(WalkUserFile(env_, *f, rec).end, WalkEnd::kDone);
+  Recorder rec(env_);
+  EXPECT_EQ(WalkUserFile(*f, rec).end, WalkEnd::kDone);
   EXPECT_EQ(rec.pieces, (std::vector<size_t>{315, 315, 100}));
   EXPECT_EQ(rec.records, Bytes(Users(2)));
 }
@@ -115,8 +139,8 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
   {
     env_.FailNth("SFUSERS.DAT", FileOp::kRead, 2);
     auto f = Open();
-    Recorder rec;
-    const WalkResult w = WalkUserFile(env_, *f, rec);
+    Recorder rec(env_);
+    const WalkResult w = WalkUserFile(*f, rec);
     EXPECT_EQ(w.end, WalkEnd::kReadFailed);
     EXPECT_EQ(w.stopped_at_user, block + 1);
     EXPECT_EQ(rec.pieces.size(), kRecordsPerBlock);
@@ -129,8 +153,8 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     env.FailReadPartway("SFUSERS.DAT", 2, 10 * 315 + 200);
     std::unique_ptr<File> f;
     ASSERT_TRUE(OpenUserFile(env, &f).ok());
-    Recorder rec;
-    const WalkResult w = WalkUserFile(env, *f, rec);
+    Recorder rec(env);
+    const WalkResult w = WalkUserFile(*f, rec);
     EXPECT_EQ(w.end, WalkEnd::kReadFailed);
     EXPECT_EQ(w.stopped_at_user, block + 11);
     EXPECT_EQ(rec.pieces,
@@ -143,99 +167,29 @@ TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
     env.StopAtCheck(3);
     std::unique_ptr<File> f;
     ASSERT_TRUE(OpenUserFile(env, &f).ok());
-    Recorder rec;
-    const WalkResult w = WalkUserFile(env, *f, rec);
+    Recorder rec(env);
+    const WalkResult w = WalkUserFile(*f, rec);
     EXPECT_EQ(w.end, WalkEnd::kStopped);
     EXPECT_EQ(w.stopped_at_user, 3);
     EXPECT_EQ(rec.pieces.size(), 2u);
   }
   {
     auto f = Open();
-    Recorder rec;
+    Recorder rec(env_);
     rec.fail_at = 4;
-    const WalkResult w = WalkUserFile(env_, *f, rec);
+    const WalkResult w = WalkUserFile(*f, rec);
     EXPECT_EQ(w.end, WalkEnd::kWriteFailed);
     EXPECT_EQ(w.stopped_at_user, 5);
   }
   {
     // The handler ends the walk after a record it handled.
     auto f = Open();
-    Recorder rec;
+    Recorder rec(env_);
     rec.end_after = 4;
-    const WalkResult w = WalkUserFile(env_, *f, rec);
+    const WalkResult w = WalkUserFile(*f, rec);
     EXPECT_EQ(w.end, WalkEnd::kEnded);
     EXPECT_EQ(w.stopped_at_user, 6);
     EXPECT_EQ(rec.records, Bytes(Users(5)));
-  }
-}
-
-// Takes the records in bulk up to every fifth user, which it leaves to
-// the walk's one-at-a-time path.
-struct BulkRecorder : Recorder {
-  std::string how;  // 'b' for a record taken in bulk, 'r' for one by one
-  RecordStep Record(int64_t index, const UserRecord& r) {
-    how += 'r';
-    return Recorder::Record(index, r);
-  }
-  template <typename GoOn>
-  size_t QuietRun(int64_t index, const UserRecord* run, size_t count,
-                  GoOn&& go_on) {
-    size_t n = 0;
-    while (n < count && (index + static_cast<int64_t>(n) + 1) % 5 != 0) ++n;
-    n = n == 0 ? 0 : go_on(n);
-    for (size_t i = 0; i < n; ++i) {
-      pieces.push_back(kUserRecordSize);
-      records += Bytes(run[i]);
-      how += 'b';
-    }
-    return n;
-  }
-};
-
-TEST_F(UserFileTest, RecordsTakenInBulkAreHandedOutOnceAndStopWhereAsked) {
-  // One block, and two: the second one's first user is the one at block + 1.
-  const int block = static_cast<int>(kRecordsPerBlock);
-  struct Case {
-    int users;
-    int stop_at;  // 0: no stop
-  };
-  const Case kCases[] = {{23, 0},
-                         {23, 1},
-                         {23, 2},
-                         {23, 5},
-                         {23, 7},
-                         {23, 20},
-                         {block + 23, 0},
-                         {block + 23, block},
-                         {block + 23, block + 1},
-                         {block + 23, block + 2}};
-  for (const Case& k : kCases) {
-    SCOPED_TRACE(testing::Message() << k.users << " users, stop " << k.stop_at);
-    const int stop_at = k.stop_at;
-    const std::vector<UserRecord> users = Users(k.users);
-    dir_.Write("SFUSERS.DAT", Bytes(users));
-    FaultEnv env(real_.get());
-    if (stop_at != 0) env.StopAtCheck(stop_at);
-    std::unique_ptr<File> f;
-    ASSERT_TRUE(OpenUserFile(env, &f).ok());
-    BulkRecorder rec;
-    const WalkResult w = WalkUserFile(env, *f, rec);
-    const int handled = stop_at == 0 ? k.users : stop_at - 1;
-    EXPECT_EQ(w.end, stop_at == 0 ? WalkEnd::kDone : WalkEnd::kStopped);
-    if (stop_at != 0) {
-      EXPECT_EQ(w.stopped_at_user, stop_at);
-    }
-    // In order, each once, whichever way it went.
-    EXPECT_EQ(rec.records, Bytes(std::vector<UserRecord>(
-                               users.begin(), users.begin() + handled)));
-    EXPECT_EQ(rec.pieces.size(), static_cast<size_t>(handled));
-    // Every fifth user one by one, the others in bulk, the first of the
-    // block read among them.
-    std::string want;
-    for (int i = 0; i < handled; ++i) want += (i + 1) % 5 == 0 ? 'r' : 'b';
-    EXPECT_EQ(rec.how, want);
-    // One check for every user begun, and the one that stopped the walk.
-    EXPECT_EQ(env.StopChecks(), handled + (stop_at != 0));
   }
 }
 

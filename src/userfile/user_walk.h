@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "host/env.h"
@@ -35,70 +36,18 @@ struct WalkResult {
   IoStatus status;
 };
 
-// Walks `file` from its start. For every piece read, `handler.Piece(n)`
-// (the progress bar counts every byte, a trailing piece included); for
-// every whole record, `handler.Record(index, record)` with the 0-based
-// index and the record as the block read holds it. A record to be changed
-// is read afresh with ChangeRecord. Records that a read delivered whole
-// before it failed are handed out before the failure is reported, at the
-// first user the read did not deliver.
-//
-// A handler may also take records in bulk, where most of them only need
-// looking at and none is changed: `handler.QuietRun(index, records, count,
-// go_on)` gets the whole records of the block in hand not yet handed out
-// (a block just read from its first record on), and handles as many of the
-// leading ones as it can, each in full (its piece counted, the record
-// handled). Before it begins any, it asks
-// `go_on(k)` for the k it would handle, which answers how many of them it
-// may begin before a stop request (Env::ChecksBeforeStop). It returns how
-// many it handled; the walk hands the next one out as usual. A record is
-// thus asked about exactly once either way.
-template <typename Handler>
-WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
-  RecordReader reader(&file);
-  int64_t index = 0;
-  bool stop = false;
-  auto go_on = [&env, &stop](size_t k) {
-    const size_t may = env.ChecksBeforeStop(k);
-    stop = may < k;
-    return may;
-  };
-  constexpr bool kBulk = requires(const UserRecord* r) {
-    handler.QuietRun(index, r, size_t{1}, go_on);
-  };
-  for (;;) {
-    if constexpr (kBulk) {
-      const UserRecord* run = nullptr;
-      if (const size_t left = reader.WholeLeft(&run); left > 0) {
-        const size_t done = handler.QuietRun(index, run, left, go_on);
-        reader.Skip(done);
-        index += static_cast<int64_t>(done);
-        if (stop) return {WalkEnd::kStopped, index + 1};
-      }
-    }
-    size_t n = kUserRecordSize;
-    const UserRecord* record = reader.NextOfBlock();
-    if (record == nullptr) {
-      if (IoStatus s = reader.ReadNextRecord(&record, &n); !s.ok()) {
-        return {WalkEnd::kReadFailed, index + 1, s};
-      }
-      if (n == 0) return {};
-      // A block just read: its first record goes back, to be offered in
-      // bulk with the rest of the block.
-      if (kBulk && n == kUserRecordSize) {
-        reader.GiveBack();
-        continue;
-      }
-    }
-    // Checked before the record is begun, so that a record is either
-    // handled whole or not at all.
-    if (n == kUserRecordSize && env.StopRequested()) {
-      return {WalkEnd::kStopped, index + 1};
-    }
-    handler.Piece(n);
-    // A trailing piece shorter than a record is not a user.
-    if (n < kUserRecordSize) continue;
-    switch (handler.Record(index, *record)) {
+// Handles `records` (the user at `first_index` first) one at a time with
+// `handle(index, record)`, which returns a RecordStep. The stop request is
+// asked about before each, so that a record is either handled whole or not
+// begun.
+template <typename Handle>
+WalkResult HandleOneByOne(Env& env, int64_t first_index,
+                          std::span<const UserRecord> records,
+                          Handle&& handle) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int64_t index = first_index + static_cast<int64_t>(i);
+    if (env.StopRequested()) return {WalkEnd::kStopped, index + 1};
+    switch (handle(index, records[i])) {
       case RecordStep::kNext:
         break;
       case RecordStep::kEnd:
@@ -108,8 +57,30 @@ WalkResult WalkUserFile(Env& env, File& file, Handler& handler) {
       case RecordStep::kWriteFailed:
         return {WalkEnd::kWriteFailed, index + 1};
     }
-    ++index;
   }
+  return {};
+}
+
+// Walks `file` from its start: `handler.Block(block)` (a const UserBlock&)
+// handles the records of every block in order, counts its trailing piece
+// where it counts bytes, and returns how the walk goes on (kDone: on to the
+// next block). A handler that takes records one at a time does so with
+// HandleOneByOne; one that shows a run of records at once asks about a stop
+// once before the run. A read that fails ends the walk at the first user it
+// did not deliver, once the records it did deliver are handled.
+template <typename Handler>
+WalkResult WalkUserFile(File& file, Handler& handler) {
+  WalkResult result;
+  const BlocksRead read =
+      ForBlocks(file, kRecordsPerBlock, [&](const UserBlock& block) {
+        result = handler.Block(block);
+        return result.end == WalkEnd::kDone;
+      });
+  if (read.stopped) return result;
+  if (!read.status.ok()) {
+    return {WalkEnd::kReadFailed, read.users + 1, read.status};
+  }
+  return {};
 }
 
 enum class ChangeResult { kChanged, kNoLongerDue, kReadFailed, kWriteFailed };

@@ -4,14 +4,14 @@
 
 namespace kelvor {
 
-void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
-                   int start_column) {
+void ProgressStart(ProgressBar* bar, uint64_t file_length,
+                   ScreenPlace trough) {
   bar->step = (file_length + 49) / 50 + 1;
   bar->threshold = bar->step;
   bar->bytes_read = 0;
-  bar->row = row;
-  bar->start_column = start_column;
-  bar->column = start_column;
+  bar->row = trough.row;
+  bar->start_column = trough.column;
+  bar->column = trough.column;
 }
 
 void ProgressDraw(ProgressBar* bar, Console& c) {

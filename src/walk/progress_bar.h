@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "screens/screen_image.h"
 
 namespace kelvor {
 
@@ -21,9 +22,8 @@ struct ProgressBar {
 };
 
 // Step is a little more than a fiftieth of the length, so at most 49 blocks
-// are ever drawn.
-void ProgressStart(ProgressBar* bar, uint64_t file_length, int row,
-                   int start_column);
+// are ever drawn, from the trough's first cell on.
+void ProgressStart(ProgressBar* bar, uint64_t file_length, ScreenPlace trough);
 // Draws the blocks for the thresholds passed.
 void ProgressDraw(ProgressBar* bar, Console& c);
 // Counts `n` more bytes read and draws a block in yellow for each
@@ -35,7 +35,7 @@ inline void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
 
 // How many more pieces of `piece` bytes each can be counted before the
 // next block is drawn: a walk counts that many at once.
-inline uint64_t ProgressQuietPieces(const ProgressBar& bar, uint64_t piece) {
+inline uint64_t PiecesBeforeNextBlock(const ProgressBar& bar, uint64_t piece) {
   return bar.bytes_read > bar.threshold
              ? 0
              : (bar.threshold - bar.bytes_read) / piece;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/fake_console.h"
+#include "screens/reset_screen.h"
+#include "screens/status_screen.h"
 
 namespace kelvor {
 namespace {
@@ -30,7 +32,7 @@ TEST(ProgressBarTest, FillsTheTroughInStepsOfAlmostAFiftieth) {
     FakeConsole fc;
     SetTextBackground(fc.console, 1);
     ProgressBar bar;
-    ProgressStart(&bar, c.length, 15, 18);
+    ProgressStart(&bar, c.length, kStatusTrough);
     EXPECT_EQ(bar.step, c.step);
     for (uint64_t done = 0; done < c.length; done += 315) {
       ProgressAdvance(&bar, fc.console, 315);
@@ -47,7 +49,7 @@ TEST(ProgressBarTest, FillsTheTroughInStepsOfAlmostAFiftieth) {
 TEST(ProgressBarTest, ABlockNeedsMoreThanItsThreshold) {
   FakeConsole fc;
   ProgressBar bar;
-  ProgressStart(&bar, 31500, 13, 17);
+  ProgressStart(&bar, 31500, kResetTrough);
   ProgressAdvance(&bar, fc.console, 631);  // exactly the threshold
   EXPECT_EQ(Blocks(fc.console.screen, 13), 0);
   ProgressAdvance(&bar, fc.console, 1);

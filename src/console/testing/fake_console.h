@@ -36,7 +36,6 @@ class ScriptedKeys : public KeySource {
   static ScriptedKeys FromText(const std::string& text);
 
   int ReadKey() override;
-  bool KeyWaiting() override { return next_ < codes_.size(); }
   void Add(std::vector<int> codes);
   size_t consumed() const { return next_; }
   int reads_past_end() const { return reads_past_end_; }

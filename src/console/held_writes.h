@@ -1,0 +1,118 @@
+// Writes the walking modes make for every user, so often that putting each
+// into the cells at once would cost more than anybody sees of them. Each one
+// goes to a field of the screen: it begins at the field's first cell, draws
+// plain bytes in the current attribute and clears nothing first. After any
+// run of them, cell k of a field shows byte k of the newest write longer than
+// k, so only the newest write of each length needs keeping, and the cells
+// can be put in once, when something else is about to happen on the screen.
+// The console holds them (see Console::held) and puts them in itself.
+#ifndef KELVOR_CONSOLE_HELD_WRITES_H_
+#define KELVOR_CONSOLE_HELD_WRITES_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace kelvor {
+
+// A write's text as it is made when put in: `prefix`, then "%ld" of `value`
+// where `has_value`, then blanks to the write's length. A write of bytes has
+// no prefix: its first `value` bytes, then blanks. Made only for the
+// newest write of each length, and only when somebody is about to look:
+// formatting a number for every user of a night cost more than the rest of
+// its shows.
+struct HeldText {
+  const char* prefix = "";  // lives as long as the program
+  long value = 0;
+  bool has_value = false;
+};
+
+// One field of the screen and the newest write of each length noted to it
+// since the cells were last put in.
+struct HeldField {
+  int column = 1;
+  int row = 1;
+  int shortest = 1;  // cells the shortest write takes
+  int longest = 1;   // and the longest
+  // For each length from `shortest`: the order of its newest write (valid
+  // where its bit in `noted` is set), its text, and, for a write of bytes,
+  // room for `longest` bytes.
+  std::vector<uint64_t> orders;
+  std::vector<HeldText> texts;
+  std::vector<uint8_t> bytes;
+  std::vector<uint64_t> noted;
+};
+
+class HeldWrites {
+ public:
+  // The field beginning at (column, row) with writes of `shortest` to
+  // `longest` cells, which must end above the screen's last cell. Declared
+  // again with the same figures, it is the same field.
+  HeldField* Declare(int column, int row, int shortest, int longest);
+
+  // Orders for `n` writes made one after another: the first is returned,
+  // the others follow it. Orders grow and never repeat.
+  uint64_t TakeOrders(uint64_t n) {
+    const uint64_t first = next_order_;
+    next_order_ += n;
+    return first;
+  }
+
+  // Notes a write of `length` cells to `field` made as the `order`-th,
+  // after which the cursor stands `cursor_cells` on from the field's first
+  // cell (a text written over blanks leaves it after the text). Writes of
+  // other lengths may be noted in any order; of one length, the newest is
+  // noted last. Of two writes of one order, the one noted last places the
+  // cursor.
+  void NoteText(HeldField* field, int length, uint64_t order,
+                const HeldText& text, int cursor_cells) {
+    field->texts[Slot(field, length, order, cursor_cells)] = text;
+  }
+  void NoteText(HeldField* field, int length, uint64_t order,
+                const HeldText& text) {
+    NoteText(field, length, order, text, length);
+  }
+  // The same for a write of bytes, which go where the result points: the
+  // first `filled` of them (the `length` when not given), blanks after.
+  uint8_t* NoteBytes(HeldField* field, int length, uint64_t order,
+                     int filled) {
+    const int slot = Slot(field, length, order, length);
+    field->texts[slot] = {.prefix = nullptr, .value = filled};
+    return &field->bytes[static_cast<size_t>(slot) * field->longest];
+  }
+  uint8_t* NoteBytes(HeldField* field, int length, uint64_t order) {
+    return NoteBytes(field, length, order, length);
+  }
+
+  bool any() const { return newest_field_ != nullptr; }
+
+  // Puts the cells the noted writes leave into `screen` in its current
+  // attribute, moves the cursor where the newest write left it, and
+  // forgets them.
+  void PutInto(Screen* screen);
+
+ private:
+  int Slot(HeldField* field, int length, uint64_t order, int cursor_cells) {
+    const int slot = length - field->shortest;
+    field->orders[slot] = order;
+    field->noted[slot / 64] |= uint64_t{1} << (slot % 64);
+    if (order >= newest_order_) {
+      newest_order_ = order;
+      newest_field_ = field;
+      newest_cursor_cells_ = cursor_cells;
+    }
+    return slot;
+  }
+
+  std::vector<std::unique_ptr<HeldField>> fields_;
+  uint64_t next_order_ = 1;
+  uint64_t newest_order_ = 0;
+  HeldField* newest_field_ = nullptr;
+  int newest_cursor_cells_ = 0;
+};
+
+}  // namespace kelvor
+
+#endif  // KELVOR_CONSOLE_HELD_WRITES_H_
