@@ -1,19 +1,26 @@
 #!/bin/bash
 # Speed and memory of kelvor-report, measured side by side in one go.
-#   bash bench/report_bench.sh [build-dir] [runs]
+#   bash bench/report_bench.sh [build-dir] [runs] [--against old-build-dir]
 # On a generated 1,000,000-user file, "preview 20 10 30" (0.1% and 10% of
 # the users listed) and "levels", each in the default table form, against
 # cat FILE > /dev/null: medians of the runs, taken in turns. Then the peak
 # RSS of both verbs for 100,000 and 1,000,000 users, which must not grow
 # with the file.
+# With --against, the old build's kelvor-report runs beside the build's own
+# (the new one) in every round, in turns, against the same cat runs, and
+# each figure is shown for both with the new/old ratio of its median. Both
+# then give preview and levels on each file in table, tsv and json on one
+# frozen clock, and their stdout, stderr and exit status must be the same
+# byte for byte; the exit status is 1 when they are not.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
-runs=${2:-7}
-[ "$runs" -ge 1 ] 2>/dev/null || { echo "runs must be a number of at least 1" >&2; exit 1; }
-report=$build/kelvor-report
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+parse_args "$here/../build" "$@"
+bins=("$build/kelvor-report")
+[ -z "$old" ] || bins+=("$old/kelvor-report")
 gen=$build/gen_users
-for f in "$report" "$gen"; do
+for f in "${bins[@]}" "$gen"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -28,41 +35,88 @@ echo "generating user files..."
 "$gen" "$work/heavy/SFUSERS.DAT" 1000000 2 --level=20 --fraction=0.1
 "$gen" "$work/small/SFUSERS.DAT" 100000 3 --level=20 --fraction=0.001
 
-now_ns() { date +%s%N; }
-# Prints the nanoseconds the command took; its output goes to /dev/null, as
-# cat's does.
-timed() { local s e; s=$(now_ns); "$@" > /dev/null; e=$(now_ns); echo $((e - s)); }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-ms() { awk -v a="$1" 'BEGIN {printf "%.1f ms", a / 1e6}'; }
-
-: > "$work/t_cat"; : > "$work/t_quiet"; : > "$work/t_heavy"; : > "$work/t_levels"
+# One file of samples per figure and binary (.0 the new, .1 the old).
+for b in "${!bins[@]}"; do
+  : > "$work/t_quiet.$b"; : > "$work/t_heavy.$b"; : > "$work/t_levels.$b"
+done
+: > "$work/t_cat"
 # One untimed pass, so that every timed one reads the files from the cache.
 cat "$work/quiet/SFUSERS.DAT" "$work/heavy/SFUSERS.DAT" > /dev/null
 for i in $(seq "$runs"); do
   echo "round $i of $runs"
+  set_turns "$i"
   timed cat "$work/quiet/SFUSERS.DAT" >> "$work/t_cat"
-  timed "$report" -C "$work/quiet" preview 20 10 30 >> "$work/t_quiet"
-  timed "$report" -C "$work/heavy" preview 20 10 30 >> "$work/t_heavy"
-  timed "$report" -C "$work/quiet" levels >> "$work/t_levels"
+  for b in "${turns[@]}"; do
+    timed "${bins[b]}" -C "$work/quiet" preview 20 10 30 >> "$work/t_quiet.$b"
+    timed "${bins[b]}" -C "$work/heavy" preview 20 10 30 >> "$work/t_heavy.$b"
+    timed "${bins[b]}" -C "$work/quiet" levels >> "$work/t_levels.$b"
+  done
 done
 
 rss() {
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f %M "$report" -C "$1" "${@:2}" 2>&1 > /dev/null | tail -n 1
+    /usr/bin/time -f %M "$1" -C "$2" "${@:3}" 2>&1 > /dev/null | tail -n 1
   else
     echo "?"
   fi
 }
 
+# With one binary the lines name none; with two each names its own.
+who() { [ -z "$old" ] || printf '%s ' "${labels[$1]}"; }
+# figure NAME SAMPLES: the line of each binary, then their new/old ratio.
+figure() {
+  local b t
+  for b in "${!bins[@]}"; do
+    t=$(median < "$work/$2.$b")
+    echo "  $(who "$b")$1: $(ms "$t"): ratio $(ratio "$t" "$c") (limit 1.3)"
+  done
+  [ -z "$old" ] || echo "  new/old $(ratio "$(median < "$work/$2.0")" "$(median < "$work/$2.1")")"
+}
+# both_rss DIR ARGS...: each binary's peak RSS for ARGS on DIR's files.
+both_rss() {
+  local b out=""
+  for b in "${!bins[@]}"; do
+    [ -z "$out" ] || out+=", "
+    out+="$(who "$b")$(rss "${bins[b]}" "$@") KiB"
+  done
+  echo "$out"
+}
+
 c=$(median < "$work/t_cat")
-q=$(median < "$work/t_quiet"); h=$(median < "$work/t_heavy"); l=$(median < "$work/t_levels")
-rows=$("$report" -C "$work/heavy" preview 20 10 30 --format tsv | tail -n +2 | wc -l)
+rows=$("${bins[0]}" -C "$work/heavy" preview 20 10 30 --format tsv | tail -n +2 | wc -l)
 echo
 echo "kelvor-report, 1,000,000 users, against cat $(ms "$c"):"
-echo "  preview, 0.1% listed: $(ms "$q"): ratio $(ratio "$q" "$c") (limit 1.3)"
-echo "  preview, $rows listed: $(ms "$h"): ratio $(ratio "$h" "$c") (limit 1.3)"
-echo "  levels: $(ms "$l"): ratio $(ratio "$l" "$c") (limit 1.3)"
+figure "preview, 0.1% listed" t_quiet
+figure "preview, $rows listed" t_heavy
+figure "levels" t_levels
 echo "kelvor-report peak RSS (flat in the file's size):"
-echo "  preview: 100,000 users $(rss "$work/small" preview 20 10 30) KiB, 1,000,000 users $(rss "$work/heavy" preview 20 10 30) KiB"
-echo "  levels: 100,000 users $(rss "$work/small" levels) KiB, 1,000,000 users $(rss "$work/heavy" levels) KiB"
+echo "  preview: 100,000 users $(both_rss "$work/small" preview 20 10 30), 1,000,000 users $(both_rss "$work/heavy" preview 20 10 30)"
+echo "  levels: 100,000 users $(both_rss "$work/small" levels), 1,000,000 users $(both_rss "$work/heavy" levels)"
+
+if [ -n "$old" ]; then
+  echo "kelvor-report new and old, byte for byte ($(clock_note)):"
+  : > "$work/same.txt"
+  for d in quiet heavy; do
+    for verb in "preview 20 10 30" levels; do
+      for format in table tsv json; do
+        for b in 0 1; do
+          # shellcheck disable=SC2086  # the verb's words
+          captured "$work/same/${labels[b]}" "${bins[b]}" -C "$work/$d" $verb --format "$format"
+        done
+        before=$differences
+        compare_outputs "$work/same" stdout:stdout stderr:stderr status:"exit status" > "$work/this.txt"
+        if [ "$differences" -ne "$before" ]; then
+          echo "  $d users, ${verb%% *} --format $format:" >> "$work/same.txt"
+          cat "$work/this.txt" >> "$work/same.txt"
+        fi
+        rm -rf "$work/same"
+      done
+    done
+  done
+  if [ "$differences" -eq 0 ]; then
+    echo "  the same: preview and levels, table, tsv and json, on the quiet and the heavy users (stdout, stderr, exit status)"
+  else
+    cat "$work/same.txt"
+  fi
+fi
+[ "$differences" -eq 0 ] || exit 1

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Speed and memory of the nightly run, measured side by side in one go.
-#   bash bench/run_bench.sh [build-dir] [runs]
+#   bash bench/run_bench.sh [build-dir] [runs] [--against old-build-dir]
 # Every run is "kelvor 20 20 0" on a fresh copy of a generated user file
 # (copied outside the timed part), with logging and restamping on, so that
 # every run does the same work. Figures are medians of the runs, taken in
@@ -12,14 +12,23 @@
 #   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
 #     makes the same one log append per change)
 #   peak RSS for 100,000 and 1,000,000 users.
+# With --against, the old build's kelvor runs beside the build's own (the
+# new one) in every round, in turns, on the same files, against the same
+# cat and minimal_io runs, and each figure is shown for both with the
+# new/old ratio of its median. Both then run the quiet and the heavy night
+# once more on one frozen clock, and their stdout, stderr, exit status,
+# change log and user file must be the same byte for byte; the exit status
+# is 1 when they are not. bench/report_bench.sh does the same for
+# kelvor-report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
-runs=${2:-7}
-[ "$runs" -ge 1 ] 2>/dev/null || { echo "runs must be a number of at least 1" >&2; exit 1; }
-kelvor=$build/kelvor
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+parse_args "$here/../build" "$@"
+bins=("$build/kelvor")
+[ -z "$old" ] || bins+=("$old/kelvor")
 gen=$build/gen_users
-for f in "$kelvor" "$gen"; do
+for f in "${bins[@]}" "$gen"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -38,12 +47,10 @@ echo "generating user files..."
 "$gen" "$work/heavy.dat" 1000000 2 --level=20 --fraction=0.1
 "$gen" "$work/small.dat" 100000 3 --level=20 --fraction=0.001
 
-now_ns() { date +%s%N; }
 fresh() { cp "$1" "$work/run/SFUSERS.DAT"; rm -f "$work/run/KELVOR.LOG"; sync -f "$work/run/SFUSERS.DAT" 2>/dev/null || true; }
-# Prints the nanoseconds the command took.
-timed() { local s e; s=$(now_ns); "$@" > /dev/null; e=$(now_ns); echo $((e - s)); }
-# Run from the user file's folder, so that no extra process is timed.
-run_kelvor() { "$kelvor" 20 20 0 < /dev/null; }
+# run_kelvor BINARY, from the user file's folder, so that no extra process
+# is timed.
+run_kelvor() { "$1" 20 20 0 < /dev/null; }
 # Each run gets a server of its own: the last one exits with its session,
 # and a new session on a server still shutting down fails.
 tmux_runs=0
@@ -52,57 +59,128 @@ run_tmux() {
   tmux_runs=$((tmux_runs + 1))
   socket="kelvor-bench-$$-$tmux_runs"
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
-    "cd '$work/run' && export LANG=C.UTF-8 TERM=xterm-256color; s=\$(date +%s%N); '$kelvor' 20 20 0 < /dev/null; e=\$(date +%s%N); echo \$((e - s)) > '$work/tmux.ns.part'; mv '$work/tmux.ns.part' '$work/tmux.ns'"
+    "cd '$work/run' && export LANG=C.UTF-8 TERM=xterm-256color; s=\$(date +%s%N); '$1' 20 20 0 < /dev/null; e=\$(date +%s%N); echo \$((e - s)) > '$work/tmux.ns.part'; mv '$work/tmux.ns.part' '$work/tmux.ns'"
   while [ ! -s "$work/tmux.ns" ]; do sleep 0.05; done
   cat "$work/tmux.ns"
 }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-ms() { awk -v a="$1" 'BEGIN {printf "%.1f ms", a / 1e6}'; }
 
-: > "$work/q_kelvor"; : > "$work/q_cat"; : > "$work/t_tmux"; : > "$work/t_head"
-: > "$work/h_kelvor"; : > "$work/h_min"; : > "$work/q_min"
+# One file of samples per figure and binary (.0 the new, .1 the old).
+for b in "${!bins[@]}"; do
+  : > "$work/q_kelvor.$b"; : > "$work/t_tmux.$b"; : > "$work/t_head.$b"; : > "$work/h_kelvor.$b"
+done
+: > "$work/q_cat"; : > "$work/q_min"; : > "$work/h_min"
 cd "$work/run"
 for i in $(seq "$runs"); do
   echo "round $i of $runs"
-  fresh "$work/quiet.dat"; timed run_kelvor >> "$work/q_kelvor"
+  set_turns "$i"
+  for b in "${turns[@]}"; do
+    fresh "$work/quiet.dat"; timed run_kelvor "${bins[b]}" >> "$work/q_kelvor.$b"
+  done
   timed cat "$work/run/SFUSERS.DAT" >> "$work/q_cat"
   fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/q_min"
   if command -v tmux > /dev/null; then
-    fresh "$work/quiet.dat"; run_tmux >> "$work/t_tmux"
-    fresh "$work/quiet.dat"; timed run_kelvor >> "$work/t_head"
+    for b in "${turns[@]}"; do
+      fresh "$work/quiet.dat"; run_tmux "${bins[b]}" >> "$work/t_tmux.$b"
+      fresh "$work/quiet.dat"; timed run_kelvor "${bins[b]}" >> "$work/t_head.$b"
+    done
   fi
-  fresh "$work/heavy.dat"; timed run_kelvor >> "$work/h_kelvor"
+  for b in "${turns[@]}"; do
+    fresh "$work/heavy.dat"; timed run_kelvor "${bins[b]}" >> "$work/h_kelvor.$b"
+  done
   fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/h_min"
 done
 
 rss() {
-  fresh "$1"
+  fresh "$2"
   if [ -x /usr/bin/time ]; then
-    (cd "$work/run" && /usr/bin/time -f %M "$kelvor" 20 20 0 < /dev/null 2>&1 > /dev/null | tail -n 1)
+    (cd "$work/run" && /usr/bin/time -f %M "$1" 20 20 0 < /dev/null 2>&1 > /dev/null | tail -n 1)
   else
     echo "?"
   fi
 }
 
-q_k=$(median < "$work/q_kelvor"); q_c=$(median < "$work/q_cat"); q_m=$(median < "$work/q_min")
-h_k=$(median < "$work/h_kelvor"); h_m=$(median < "$work/h_min")
+# With one binary the lines name none; with two each names its own.
+who() { [ -z "$old" ] || printf '%s ' "${labels[$1]}"; }
+# new_old SAMPLES...: the new/old ratio of each named figure's medians.
+new_old() {
+  [ -n "$old" ] || return 0
+  local parts=() s
+  for s in "$@"; do
+    parts+=("$(ratio "$(median < "$work/$s.0")" "$(median < "$work/$s.1")")")
+  done
+  echo "  new/old ${parts[*]}"
+}
+
+q_c=$(median < "$work/q_cat"); q_m=$(median < "$work/q_min"); h_m=$(median < "$work/h_min")
 echo
 echo "quiet night, 1,000,000 users, 0.1% lowered:"
-echo "  headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
-echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night $(ratio "$q_k" "$q_m") x minimal_io"
-if [ -s "$work/t_tmux" ]; then
-  t_t=$(median < "$work/t_tmux"); t_h=$(median < "$work/t_head")
-  echo "  tmux 80x25 $(ms "$t_t"), headless $(ms "$t_h"): ratio $(ratio "$t_t" "$t_h") (limit 1.2)"
+for b in "${!bins[@]}"; do
+  q_k=$(median < "$work/q_kelvor.$b")
+  echo "  $(who "$b")headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
+done
+new_old q_kelvor
+nights=()
+for b in "${!bins[@]}"; do
+  nights+=("$(who "$b")$(ratio "$(median < "$work/q_kelvor.$b")" "$q_m")")
+done
+if [ -z "$old" ]; then
+  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night ${nights[0]} x minimal_io"
+else
+  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night x minimal_io: ${nights[0]}, ${nights[1]}"
+fi
+if [ -s "$work/t_tmux.0" ]; then
+  for b in "${!bins[@]}"; do
+    t_t=$(median < "$work/t_tmux.$b"); t_h=$(median < "$work/t_head.$b")
+    echo "  $(who "$b")tmux 80x25 $(ms "$t_t"), headless $(ms "$t_h"): ratio $(ratio "$t_t" "$t_h") (limit 1.2)"
+  done
+  if [ -n "$old" ]; then
+    echo "  new/old tmux $(ratio "$(median < "$work/t_tmux.0")" "$(median < "$work/t_tmux.1")"), headless $(ratio "$(median < "$work/t_head.0")" "$(median < "$work/t_head.1")")"
+  fi
 else
   echo "  tmux: skipped (not installed)"
 fi
 echo "heavy night, 1,000,000 users, 10% lowered:"
-echo "  headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
+for b in "${!bins[@]}"; do
+  h_k=$(median < "$work/h_kelvor.$b")
+  echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
+done
+new_old h_kelvor
 echo "peak RSS (limit 4096 KiB, flat in the file size):"
-echo "  100,000 users: $(rss "$work/small.dat") KiB"
-echo "  1,000,000 users: $(rss "$work/quiet.dat") KiB"
+for size in small:100,000 quiet:1,000,000; do
+  line="  ${size#*:} users:"
+  for b in "${!bins[@]}"; do
+    line+=" $(who "$b")$(rss "${bins[b]}" "$work/${size%%:*}.dat") KiB"
+    [ "$b" -eq $((${#bins[@]} - 1)) ] || line+=","
+  done
+  echo "$line"
+done
+
+if [ -n "$old" ]; then
+  echo "new and old, byte for byte ($(clock_note)):"
+  for night in quiet heavy; do
+    for b in 0 1; do
+      fresh "$work/$night.dat"
+      out="$work/same/${labels[b]}"
+      (cd "$work/run" && captured "$out" "${bins[b]}" 20 20 0)
+      mv "$work/run/SFUSERS.DAT" "$out/"
+      [ ! -e "$work/run/KELVOR.LOG" ] || mv "$work/run/KELVOR.LOG" "$out/"
+    done
+    before=$differences
+    compare_outputs "$work/same" stdout:stdout stderr:stderr status:"exit status" \
+      KELVOR.LOG:"change log" SFUSERS.DAT:"user file:315" > "$work/same.txt"
+    if [ "$differences" -eq "$before" ]; then
+      echo "  $night night: the same (stdout, stderr, exit status, change log, user file)"
+    else
+      echo "  $night night:"
+      cat "$work/same.txt"
+    fi
+    rm -rf "$work/same"
+  done
+fi
 
 # kelvor-report beside the night's figures, on files of its own.
 echo
-bash "$here/report_bench.sh" "$build" "$runs" | sed -n '/^kelvor-report/,$p'
+report_status=0
+bash "$here/report_bench.sh" "$build" "$runs" ${old:+--against "$old"} | sed -n '/^kelvor-report/,$p' || report_status=$?
+[ "$differences" -eq 0 ] || exit 1
+exit "$report_status"

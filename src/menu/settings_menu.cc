@@ -81,6 +81,10 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
 
 int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
   SettingsRecord& s = *settings;
+  // Loaded again, over what start-up loaded: CONFIG goes on when that load
+  // fails, so a passing fault there would show, and S would save, a record
+  // of zeros in place of the sysop's settings. This load makes up for it,
+  // and one that fails here leaves what start-up loaded.
   LoadSettings(env, &s);
   DrawSettingsMenu(c, s);
   for (;;) {

@@ -16,6 +16,16 @@ void PutWord(uint8_t* b, uint16_t v) {
   b[1] = static_cast<uint8_t>(v >> 8);
 }
 
+// The defaults over *s. Only the path and its zero byte are set: the bytes
+// behind it keep what they held, as whenever a path is set, and a settings
+// file made anew is written with them.
+void PutDefaults(SettingsRecord* s) {
+  s->replace_stamp = 1;
+  s->direct_screen_writes = 1;
+  s->log_changes = 1;
+  SetLogPath(s, kDefaultLogPath);
+}
+
 }  // namespace
 
 std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s) {
@@ -51,10 +61,7 @@ void SetLogPath(SettingsRecord* s, const std::string& path) {
 
 SettingsRecord DefaultSettings() {
   SettingsRecord s;
-  s.replace_stamp = 1;
-  s.direct_screen_writes = 1;
-  s.log_changes = 1;
-  SetLogPath(&s, kDefaultLogPath);
+  PutDefaults(&s);
   return s;
 }
 
@@ -70,10 +77,7 @@ IoStatus LoadSettings(Env& env, SettingsRecord* s) {
         !made.ok()) {
       return made;
     }
-    s->replace_stamp = 1;
-    s->direct_screen_writes = 1;
-    s->log_changes = 1;
-    SetLogPath(s, kDefaultLogPath);
+    PutDefaults(s);
     const auto bytes = EncodeSettings(*s);
     // A file left short would be read next time as a record of zeros:
     // switches off, no log. Its failure is reported like a failed read.

@@ -49,6 +49,22 @@ TEST(SettingsTest, FirstLoadCreatesTheDefaultsAndAnExistingFileIsNotRewritten) {
   EXPECT_EQ(saved, mine);
 }
 
+TEST(SettingsTest, DefaultsKeepTheBytesBehindThePathInHand) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  SettingsRecord s;
+  s.log_changes = 7;
+  s.log_path[40] = 'x';
+  ASSERT_TRUE(LoadSettings(*env, &s).ok());
+  std::string want = DefaultBytes();
+  want[6 + 40] = 'x';
+  EXPECT_EQ(dir.Read("KELVOR.DAT"), want);
+  EXPECT_EQ(s.log_changes, 1);
+  // Apart from those bytes, they are the defaults a reader is given.
+  s.log_path[40] = 0;
+  EXPECT_EQ(EncodeSettings(s), EncodeSettings(DefaultSettings()));
+}
+
 TEST(SettingsTest, ShortFilesFillOnlyTheBytesTheyHave) {
   TempDir dir;
   auto env = NewPosixEnv(dir.path());

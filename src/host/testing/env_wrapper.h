@@ -1,5 +1,6 @@
 // Wrappers that pass every call on to another Env or File, so that a test
-// double overrides only the calls it has business with.
+// double overrides only the calls it has business with. A virtual added to
+// Env or File is forwarded here and made in env_wrapper_test.cc.
 #ifndef KELVOR_HOST_TESTING_ENV_WRAPPER_H_
 #define KELVOR_HOST_TESTING_ENV_WRAPPER_H_
 

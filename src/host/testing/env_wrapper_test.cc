@@ -1,0 +1,157 @@
+#include "host/testing/env_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvor {
+namespace {
+
+// A test double built on a wrapper keeps the behaviour of the Env it wraps
+// only if every call reaches it, so each one is made here through the
+// wrappers over bases that note the call and answer with results of their
+// own. A new pure virtual leaves the wrappers abstract, which the compiler
+// reports; one with a body has to be forwarded and tried here by hand.
+using Calls = std::vector<std::string>;
+
+class NotingFile : public File {
+ public:
+  explicit NotingFile(Calls* calls) : calls_(calls) {}
+  ~NotingFile() override { calls_->push_back("~File"); }
+
+  IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    calls_->push_back("ReadAt " + std::to_string(offset) + " " +
+                      std::to_string(n));
+    static_cast<char*>(buf)[0] = 'r';
+    *got = 1;
+    return IoStatus::Error(EIO, FileOp::kRead, "read");
+  }
+  IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    calls_->push_back("WriteAt " + std::to_string(offset) + " " +
+                      std::string(static_cast<const char*>(buf), n));
+    return IoStatus::Error(ENOSPC, FileOp::kWrite, "write");
+  }
+  IoStatus Append(const void* buf, size_t n) override {
+    calls_->push_back("Append " +
+                      std::string(static_cast<const char*>(buf), n));
+    return IoStatus::Error(EFBIG, FileOp::kAppend, "append");
+  }
+  IoStatus Size(uint64_t* size) override {
+    calls_->push_back("Size");
+    *size = 315;
+    return IoStatus::Error(EOVERFLOW, FileOp::kSize, "size");
+  }
+  IoStatus Close() override {
+    calls_->push_back("Close");
+    return IoStatus::Error(EBADF, FileOp::kClose, "close");
+  }
+
+ private:
+  Calls* calls_;
+};
+
+class NotingEnv : public Env {
+ public:
+  explicit NotingEnv(Calls* calls) : calls_(calls) {}
+
+  IoStatus Open(const std::string& dos_name, OpenMode mode,
+                std::unique_ptr<File>* file) override {
+    calls_->push_back("Open " + dos_name + " " +
+                      std::to_string(static_cast<int>(mode)));
+    *file = std::make_unique<NotingFile>(calls_);
+    opened = file->get();
+    return IoStatus::Error(EACCES, FileOp::kOpen, "open");
+  }
+  IoStatus LockFile(const std::string& dos_name,
+                    std::unique_ptr<FileLock>* lock) override {
+    calls_->push_back("LockFile " + dos_name);
+    *lock = std::make_unique<FileLock>();
+    locked = lock->get();
+    return IoStatus::Error(EWOULDBLOCK, FileOp::kLock, "lock");
+  }
+  ClockReading Now() override {
+    calls_->push_back("Now");
+    return {2001, 2, 3, 4, 5, 6};
+  }
+  bool StopRequested() override {
+    calls_->push_back("StopRequested");
+    return true;
+  }
+  void ReportError(std::string_view text) override {
+    calls_->push_back("ReportError " + std::string(text));
+  }
+  std::string ReportedError() const override {
+    calls_->push_back("ReportedError");
+    return "noted";
+  }
+
+  File* opened = nullptr;
+  FileLock* locked = nullptr;
+
+ private:
+  Calls* calls_;
+};
+
+// The status a base answered, as the wrapper handed it on.
+std::string Shown(const IoStatus& s) {
+  return s.ToString() + " " + FileOpName(s.op());
+}
+
+TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
+  Calls calls;
+  NotingEnv base(&calls);
+  EnvWrapper env(&base);
+
+  std::unique_ptr<File> file;
+  EXPECT_EQ(Shown(env.Open("SFUSERS.DAT", OpenMode::kAppendRead, &file)),
+            Shown(IoStatus::Error(EACCES, FileOp::kOpen, "open")));
+  EXPECT_EQ(file.get(), base.opened);
+  std::unique_ptr<FileLock> lock;
+  EXPECT_EQ(Shown(env.LockFile("KELVOR.DAT", &lock)),
+            Shown(IoStatus::Error(EWOULDBLOCK, FileOp::kLock, "lock")));
+  EXPECT_EQ(lock.get(), base.locked);
+  const ClockReading now = env.Now();
+  EXPECT_EQ(std::vector<int>({now.year, now.month, now.day, now.hour,
+                              now.minute, now.second}),
+            std::vector<int>({2001, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(env.StopRequested());
+  env.ReportError("what failed");
+  EXPECT_EQ(env.ReportedError(), "noted");
+
+  EXPECT_EQ(calls, Calls({"Open SFUSERS.DAT " + std::to_string(static_cast<int>(
+                                                    OpenMode::kAppendRead)),
+                          "LockFile KELVOR.DAT", "Now", "StopRequested",
+                          "ReportError what failed", "ReportedError"}));
+}
+
+TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
+  Calls calls;
+  {
+    FileWrapper file(std::make_unique<NotingFile>(&calls));
+    char buf[4] = {};
+    size_t got = 0;
+    EXPECT_EQ(Shown(file.ReadAt(630, buf, sizeof buf, &got)),
+              Shown(IoStatus::Error(EIO, FileOp::kRead, "read")));
+    EXPECT_EQ(buf[0], 'r');
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(Shown(file.WriteAt(315, "abc", 3)),
+              Shown(IoStatus::Error(ENOSPC, FileOp::kWrite, "write")));
+    EXPECT_EQ(Shown(file.Append("line", 4)),
+              Shown(IoStatus::Error(EFBIG, FileOp::kAppend, "append")));
+    uint64_t size = 0;
+    EXPECT_EQ(Shown(file.Size(&size)),
+              Shown(IoStatus::Error(EOVERFLOW, FileOp::kSize, "size")));
+    EXPECT_EQ(size, 315u);
+    EXPECT_EQ(Shown(file.Close()),
+              Shown(IoStatus::Error(EBADF, FileOp::kClose, "close")));
+  }
+  // The wrapper owns its base: the base goes with it.
+  EXPECT_EQ(calls, Calls({"ReadAt 630 4", "WriteAt 315 abc", "Append line",
+                          "Size", "Close", "~File"}));
+}
+
+}  // namespace
+}  // namespace kelvor
