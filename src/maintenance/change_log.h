@@ -1,9 +1,9 @@
 // The change log: a DOS text file at the settings' log path to which every
 // maintenance run appends a header, two lines per lowered user and a
-// trailer. Lines end in CR LF, written out here since the host has no text
-// mode. Each piece is written as soon as it is made, a user's two lines in
-// one write, so that a run killed at any moment has logged every user whose
-// lines were due before the one in hand.
+// trailer, in changelog/change_log_format.h's forms. Each piece is written
+// as soon as it is made, a user's two lines in one write, so that a run
+// killed at any moment has logged every user whose lines were due before
+// the one in hand.
 #ifndef KELVOR_MAINTENANCE_CHANGE_LOG_H_
 #define KELVOR_MAINTENANCE_CHANGE_LOG_H_
 
@@ -16,27 +16,38 @@
 
 namespace kelvor {
 
+// What the log's first failure came at: the piece a failed write was
+// making (the stopped line counts as the trailer's), or the close.
+enum class LogPiece { kHeader, kUser, kTrailer, kClose };
+
 class ChangeLog {
  public:
   // Opens the log for appending (creating it if missing) whenever the log
   // path is set, even with logging off; then nothing is written to it.
   void Open(Env& env, const SettingsRecord& settings);
 
-  // Logging is on and the path is set: every change must be logged.
-  bool asked() const { return asked_; }
-  // Asked for, and both ways of opening it failed.
-  bool open_failed() const { return asked_ && not_open_; }
-  // Logging is on, the log is open and no write to it has failed.
-  bool writing() const { return asked_ && file_ != nullptr && !failed_; }
-  // An open, write or close that was asked of the log failed.
-  bool failed() const { return asked_ && (not_open_ || failed_); }
+  // Logging is on, the path is set, and both ways of opening it failed.
+  bool could_not_open() const { return wanted_ && could_not_open_; }
+  // Logging is on, the log is open and no write to it has failed: the next
+  // piece will be written.
+  bool will_write() const {
+    return wanted_ && file_ != nullptr && !write_failed_;
+  }
+  // Logging is on and its open, a write or the close failed.
+  bool has_failed() const {
+    return wanted_ && (could_not_open_ || write_failed_);
+  }
   // The first failure of the log, Ok for none.
   const IoStatus& failure() const { return failure_; }
+  // Once a write or the close has failed: where the first failure came, and
+  // for kUser the user whose lines it held.
+  LogPiece failed_piece() const { return failed_piece_; }
+  long failed_user() const { return failed_user_; }
 
   // Each writes its piece at once and returns false when the write failed
   // now or before: after a failed write nothing more is written, since a
   // log with a hole in it would read as complete. Each returns true when
-  // nothing was asked of the log.
+  // logging is off.
   bool Header(const char* today_text);
   // The two lines of one lowered user; called only once the user's record
   // has been written, so that the log never tells of a change not made.
@@ -47,27 +58,22 @@ class ChangeLog {
   bool StoppedAt(long user_number);
   bool Trailer(long changed);
 
-  // Closes the log. False when logging was asked for and the log could not
-  // be opened, written or closed.
+  // Closes the log. False when logging was on and the log could not be
+  // opened, written or closed.
   bool Close();
 
  private:
-  void Put(const char* text, size_t n);
-  void Put(const char* text);
-  void PutDecimal(long value);
-  bool Write();
+  bool Write(LogPiece piece, long user_number);
 
   std::unique_ptr<File> file_;
-  bool asked_ = false;
-  bool not_open_ = false;  // both ways of opening it failed
-  bool failed_ = false;    // a write or the close failed
+  bool wanted_ = false;          // logging is on and the path is set
+  bool could_not_open_ = false;  // both ways of opening it failed
+  bool write_failed_ = false;    // a write or the close failed
   IoStatus failure_;
+  LogPiece failed_piece_ = LogPiece::kHeader;
+  long failed_user_ = 0;
   std::string piece_;  // the piece being made, kept for its capacity
 };
-
-// A name as the log writes it: a byte below 32, or 127, becomes "?", so that
-// no name can break or forge a line.
-std::string LogSafeName(const char* name);
 
 }  // namespace kelvor
 

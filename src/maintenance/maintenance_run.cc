@@ -152,7 +152,7 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   log.Open(env, settings);
   const std::string log_path = LogPathText(settings);
   // A log that was asked for and cannot be had: no change may be made.
-  if (log.open_failed()) {
+  if (log.could_not_open()) {
     ShowOpenError(c, log_path.c_str());
     ReportLogOpen(env, log.failure(), log_path);
     return kExitFailure;
@@ -210,11 +210,8 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   log.Trailer(night.changed);
   const bool logged = log.Close();
   if (!logged) {
-    // The walk ended by the log stopped after the user whose lines failed.
-    const LogPiece piece = !headed                       ? LogPiece::kHeader
-                           : walk.end == WalkEnd::kEnded ? LogPiece::kUser
-                                                         : LogPiece::kTrailer;
-    ReportLogWrite(env, log.failure(), log_path, piece, at_user - 1);
+    ReportLogWrite(env, log.failure(), log_path, log.failed_piece(),
+                   log.failed_user());
   }
 
   ShowCountLowered(c, night.changed);

@@ -29,14 +29,19 @@ void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path) {
 void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
                     LogPiece piece, long user) {
   std::string what;
-  if (s.op() == FileOp::kClose) {
-    what = "close failed";
-  } else if (piece == LogPiece::kHeader) {
-    what = "write failed at the header";
-  } else if (piece == LogPiece::kUser) {
-    what = "write failed after user " + UserNumber(user) + " was lowered";
-  } else {
-    what = "write failed at the trailer";
+  switch (piece) {
+    case LogPiece::kHeader:
+      what = "write failed at the header";
+      break;
+    case LogPiece::kUser:
+      what = "write failed after user " + UserNumber(user) + " was lowered";
+      break;
+    case LogPiece::kTrailer:
+      what = "write failed at the trailer";
+      break;
+    case LogPiece::kClose:
+      what = "close failed";
+      break;
   }
   env.ReportError("change log " + PathOf(s, log_path) + ": " + what + ": " +
                   s.reason());

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "host/env.h"
+#include "maintenance/change_log.h"
 
 namespace kelvor {
 
 // "change log PATH: REASON (set its path with kelvor CONFIG)".
 void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path);
 
-// Where a failed write to the log stood.
-enum class LogPiece { kHeader, kUser, kTrailer };
 // "change log PATH: write failed after user #N was lowered: REASON", or
 // "at the header" / "at the trailer"; a failed close as "close failed".
+// `user` is kUser's.
 void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
                     LogPiece piece, long user);
 

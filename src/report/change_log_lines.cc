@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "changelog/change_log_format.h"
+
 namespace kelvor {
 namespace {
 
-constexpr size_t kNameWidth = 35;
-constexpr size_t kRuleLength = 79;
 constexpr size_t kBlockBytes = 256 * 1024;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -41,12 +41,13 @@ bool TakePrefix(std::string_view* s, std::string_view prefix) {
   return true;
 }
 
-// "%02d-%02d-%02d" of month, day and year - 1900, then " Maint Ran".
+// TodayText ("%02d-%02d-%02d" of month, day and year - 1900), then the
+// header's tail.
 bool ParseHeader(std::string_view s, LogLine* out) {
   long month = 0, day = 0, year = 0;
   if (!TakeNumber(&s, &month) || !TakePrefix(&s, "-") ||
       !TakeNumber(&s, &day) || !TakePrefix(&s, "-") || !TakeNumber(&s, &year) ||
-      s != " Maint Ran" || month > 99 || day > 99 || year > 999999) {
+      s != kLogHeaderTail || month > 99 || day > 99 || year > 999999) {
     return false;
   }
   char buf[80];
@@ -56,28 +57,28 @@ bool ParseHeader(std::string_view s, LogLine* out) {
   return true;
 }
 
-// "#%ld %-35s Security Lowered To %d From %d" behind the bullet. The name
-// may hold anything, the phrase too: the levels are read from the line's
-// end, at the last " Security Lowered To ".
+// The user's number, his padded name and the two levels, behind the
+// bullet. The name may hold anything, the phrase too: the levels are read
+// from the line's end, at the last kLogLoweredTo.
 bool ParseLowered(std::string_view s, LogLine* out) {
   long user = 0;
-  if (!TakePrefix(&s, "#") || !TakeNumber(&s, &user) || !TakePrefix(&s, " ")) {
+  if (!TakePrefix(&s, kLogUserMark) || !TakeNumber(&s, &user) ||
+      !TakePrefix(&s, kLogNameGap)) {
     return false;
   }
-  constexpr std::string_view kPhrase = " Security Lowered To ";
-  const size_t phrase = s.rfind(kPhrase);
+  const size_t phrase = s.rfind(kLogLoweredTo);
   if (phrase == std::string_view::npos) return false;
-  std::string_view tail = s.substr(phrase + kPhrase.size());
+  std::string_view tail = s.substr(phrase + kLogLoweredTo.size());
   long to = 0, from = 0;
-  if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, " From ") ||
+  if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, kLogLoweredFrom) ||
       !TakeSigned(&tail, &from) || !tail.empty()) {
     return false;
   }
   std::string_view name = s.substr(0, phrase);
-  // Padding fills a shorter name out to 35 columns; a longer one stands as
+  // Padding fills a shorter name out to its columns; a longer one stands as
   // it is. (A name's own trailing blanks cannot be told from padding.)
-  if (name.size() <= kNameWidth) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() <= kLogNameWidth) {
+    while (!name.empty() && name.back() == kLogNamePad) name.remove_suffix(1);
   }
   out->kind = LogLineKind::kLowered;
   out->user = user;
@@ -95,31 +96,34 @@ LogLine ParseLogLine(std::string_view s) {
     line.kind = LogLineKind::kBlank;
     return line;
   }
-  if (s.size() == kRuleLength && s.find_first_not_of('-') == s.npos) {
+  if (s.size() == kLogRuleLength &&
+      s.find_first_not_of(kLogRuleChar) == s.npos) {
     line.kind = LogLineKind::kRule;
     return line;
   }
   std::string_view rest = s;
-  if (TakePrefix(&rest, "\xFE ")) {
-    if (rest == "Changed The Subscription Date Field To NON-SUBSCRIBER") {
+  if (TakePrefix(&rest, kLogBullet)) {
+    if (rest == kLogCleared) {
       line.kind = LogLineKind::kCleared;
-    } else if (rest.size() > 37 && TakePrefix(&rest, "Added ") &&
-               rest.ends_with(" To The Subscription Date Field")) {
+    } else if (rest.size() > kLogAddedHead.size() + kLogAddedTail.size() &&
+               TakePrefix(&rest, kLogAddedHead) &&
+               rest.ends_with(kLogAddedTail)) {
       line.kind = LogLineKind::kRestamped;
     } else {
       ParseLowered(rest, &line);
     }
     return line;
   }
-  if (TakePrefix(&rest, "--- ")) {
+  if (TakePrefix(&rest, kLogTotalsMark)) {
     long n = 0;
-    if (TakePrefix(&rest, "Error: Run Stopped At User #")) {
+    if (TakePrefix(&rest, kLogStoppedAt)) {
       if (TakeNumber(&rest, &n) && rest.empty()) {
         line.kind = LogLineKind::kStopped;
         line.user = n;
       }
-    } else if (TakeNumber(&rest, &n) && rest == " User(s) Changed") {
+    } else if (TakeNumber(&rest, &n) && rest == kLogChangedTail) {
       line.kind = LogLineKind::kTrailer;
+      line.changed = n;
     }
     return line;
   }

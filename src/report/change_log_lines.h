@@ -1,6 +1,6 @@
 // The change log read back: each line of it recognised as one of the
-// pieces the nightly run writes (code page 437, CR LF, the 0xFE bullet),
-// or as a line of some other form.
+// lines the nightly run writes (changelog/change_log_format.h holds their
+// forms), or as a line of some other form.
 #ifndef KELVOR_REPORT_CHANGE_LOG_LINES_H_
 #define KELVOR_REPORT_CHANGE_LOG_LINES_H_
 
@@ -16,13 +16,13 @@ namespace kelvor {
 
 enum class LogLineKind {
   kBlank,      // the line end a run's header begins with
-  kHeader,     // "<TodayText> Maint Ran"
-  kRule,       // 79 '-'
-  kLowered,    // "\xFE #<user> <name padded to 35> Security Lowered To ..."
-  kRestamped,  // "\xFE Added <TodayText> To The Subscription Date Field"
-  kCleared,    // "\xFE Changed The Subscription Date Field To NON-..."
-  kStopped,    // "--- Error: Run Stopped At User #<user>"
-  kTrailer,    // "--- <count> User(s) Changed"
+  kHeader,     // the date the run was made on
+  kRule,       // under the header, and closing the trailer
+  kLowered,    // a lowered user's first line: number, name, levels
+  kRestamped,  // his second, when he was given the run's date
+  kCleared,    // his second, when he was made a non-subscriber
+  kStopped,    // the walk ended early, at this user
+  kTrailer,    // the count of users changed
   kOther,      // not the log's own form
 };
 
@@ -33,6 +33,7 @@ struct LogLine {
   std::string name;      // kLowered: code page 437, padding taken off
   int to_level = 0;      // kLowered
   int from_level = 0;    // kLowered
+  long changed = 0;      // kTrailer: the users the run changed
 };
 
 // `line` without its line end.

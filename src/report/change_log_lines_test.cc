@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "host/testing/mem_env.h"
+#include "maintenance/change_log.h"
+#include "settings/settings.h"
+#include "userfile/user_record.h"
 
 namespace kelvor {
 namespace {
@@ -16,6 +23,7 @@ TEST(ChangeLogLinesTest, RecognisesEachPieceTheNightWrites) {
     int to = 0;
     int from = 0;
     std::string date = "";
+    long changed = 0;
   };
   const std::string pad35 = "BOB" + std::string(32, ' ');
   const Case cases[] = {
@@ -41,10 +49,11 @@ TEST(ChangeLogLinesTest, RecognisesEachPieceTheNightWrites) {
       {"\xFE #x BOB Security Lowered To 10 From 20", LogLineKind::kOther},
       {"\xFE Added 03-31-93 To The Subscription Date Field",
        LogLineKind::kRestamped},
+      {"\xFE Added  To The Subscription Date Field", LogLineKind::kOther},
       {"\xFE Changed The Subscription Date Field To NON-SUBSCRIBER",
        LogLineKind::kCleared},
       {"--- Error: Run Stopped At User #601", LogLineKind::kStopped, 601},
-      {"--- 17 User(s) Changed", LogLineKind::kTrailer},
+      {"--- 17 User(s) Changed", LogLineKind::kTrailer, 0, "", 0, 0, "", 17},
       {"--- User(s) Changed", LogLineKind::kOther},
       {"hello", LogLineKind::kOther},
   };
@@ -57,6 +66,7 @@ TEST(ChangeLogLinesTest, RecognisesEachPieceTheNightWrites) {
     EXPECT_EQ(got.to_level, c.to) << c.line;
     EXPECT_EQ(got.from_level, c.from) << c.line;
     EXPECT_EQ(got.run_date, c.date) << c.line;
+    EXPECT_EQ(got.changed, c.changed) << c.line;
   }
 }
 
@@ -85,6 +95,235 @@ TEST(ChangeLogLinesTest, LinesEndInCrLfOrLfAndAreCutAtTheirLimit) {
   EXPECT_TRUE(lines[263] == across);
   EXPECT_TRUE(lines[264] == std::string(max, 'h'));
   EXPECT_EQ(lines[265], "end");
+}
+
+// The nightly run's writer and this reader, side by side: every line a
+// night's ChangeLog writes must read back as the piece it was, with its
+// fields.
+
+constexpr const char* kToday = "01-05-100";
+constexpr const char* kTodayRead = "2000-01-05";
+
+// One lowered user as the night hands him to the log, and the name the log
+// gives back.
+struct Lowering {
+  long user;
+  std::string name;
+  int16_t to;
+  int16_t from;
+  bool restamped;
+  std::string read_name;
+};
+
+// Appends a night's pieces to the log in `env`; `stopped_at` 0: the walk
+// was done.
+void WriteNight(MemEnv* env, const std::vector<Lowering>& users,
+                long stopped_at) {
+  SettingsRecord settings;
+  settings.log_changes = 1;
+  SetLogPath(&settings, "KELVOR.LOG");
+  ChangeLog log;
+  log.Open(*env, settings);
+  EXPECT_TRUE(log.Header(kToday));
+  for (const Lowering& u : users) {
+    EXPECT_TRUE(
+        log.Lowered(u.user, u.name.c_str(), u.to, u.from, u.restamped, kToday));
+  }
+  if (stopped_at != 0) {
+    EXPECT_TRUE(log.StoppedAt(stopped_at));
+  }
+  EXPECT_TRUE(log.Trailer(static_cast<long>(users.size())));
+  EXPECT_TRUE(log.Close());
+}
+
+std::string NightBytes(const std::vector<Lowering>& users, long stopped_at) {
+  MemEnv env;
+  WriteNight(&env, users, stopped_at);
+  return *env.GetFile("KELVOR.LOG");
+}
+
+LogLine Line(LogLineKind kind) {
+  LogLine line;
+  line.kind = kind;
+  return line;
+}
+
+// The lines a night's log should read back as.
+std::vector<LogLine> NightLines(const std::vector<Lowering>& users,
+                                long stopped_at) {
+  std::vector<LogLine> lines = {Line(LogLineKind::kBlank),
+                                Line(LogLineKind::kHeader),
+                                Line(LogLineKind::kRule)};
+  lines[1].run_date = kTodayRead;
+  for (const Lowering& u : users) {
+    LogLine first = Line(LogLineKind::kLowered);
+    first.user = u.user;
+    first.name = u.read_name;
+    first.to_level = u.to;
+    first.from_level = u.from;
+    lines.push_back(first);
+    lines.push_back(
+        Line(u.restamped ? LogLineKind::kRestamped : LogLineKind::kCleared));
+  }
+  if (stopped_at != 0) {
+    lines.push_back(Line(LogLineKind::kStopped));
+    lines.back().user = stopped_at;
+  }
+  lines.push_back(Line(LogLineKind::kTrailer));
+  lines.back().changed = static_cast<long>(users.size());
+  lines.push_back(Line(LogLineKind::kRule));
+  return lines;
+}
+
+// Every field, so that a mismatch shows what differs.
+std::string Show(const LogLine& l) {
+  char levels[64];
+  std::snprintf(levels, sizeof levels,
+                "kind %d user %ld to %d from %d "
+                "changed %ld date ",
+                static_cast<int>(l.kind), l.user, l.to_level, l.from_level,
+                l.changed);
+  return levels + l.run_date + " name [" + l.name + "]";
+}
+
+struct ReadLine {
+  std::string text;
+  LogLine parsed;
+};
+
+std::vector<ReadLine> ReadBack(const std::string& bytes) {
+  MemEnv env;
+  env.SetFile("L", bytes);
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(env.Open("L", OpenMode::kRead, &file).ok());
+  LogLineReader reader(file.get());
+  std::vector<ReadLine> lines;
+  for (std::string text; reader.Next(&text);) {
+    lines.push_back({text, ParseLogLine(text)});
+  }
+  EXPECT_TRUE(reader.status().ok());
+  return lines;
+}
+
+void ExpectLines(const std::vector<ReadLine>& got,
+                 const std::vector<LogLine>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(Show(got[i].parsed), Show(want[i])) << "line " << i;
+  }
+}
+
+TEST(ChangeLogLinesTest, WhatTheNightWritesReadsBack) {
+  // Names of every length the user file holds, of bytes the log keeps and
+  // bytes it makes "?"; none ends in a blank, which padding would hide.
+  const std::string raw =
+      "A\x01z \xFE\x7f"
+      "9\r\x80-\n#";
+  const std::string kept = "A?z \xFE?9?\x80-?#";
+  std::vector<Lowering> users;
+  for (int n = 0; n <= kMaxNameLength; ++n) {
+    std::string name, read;
+    for (int i = 0; i < n; ++i) {
+      name += raw[(n + i) % raw.size()];
+      read += kept[(n + i) % kept.size()];
+    }
+    if (n > 0 && name.back() == ' ') name.back() = read.back() = 'Q';
+    const int16_t to = n % 3 == 0 ? -32768 : static_cast<int16_t>(n - 64);
+    const int16_t from = n % 5 == 0 ? 32767 : static_cast<int16_t>(n * 7);
+    users.push_back({n * 7919L + 1, name, to, from, n % 2 == 0, read});
+  }
+  const std::string long_blank = std::string(35, 'L') + " ";
+  const std::string phrase = "NAME Security Lowered To 1 From 2 AND MORE";
+  const std::vector<Lowering> odd = {
+      // A short name's own trailing blanks cannot be told from padding.
+      {99999999, "TRAILING  ", 1, 2, true, "TRAILING"},
+      {4, "   ", 1, 2, false, ""},
+      {5, " LEADING", 1, 2, true, " LEADING"},
+      {6, long_blank, 1, 2, false, long_blank},
+      {7, phrase, 1, 2, true, phrase},
+      {8, std::string(35, 'X'), 0, 0, false, std::string(35, 'X')},
+  };
+  users.insert(users.end(), odd.begin(), odd.end());
+
+  // A stopped night and then a done one in the same log: the second
+  // night's leading line end closes the first night's last rule.
+  MemEnv env;
+  WriteNight(&env, users, 601);
+  WriteNight(&env, odd, 0);
+  std::vector<LogLine> want = NightLines(users, 601);
+  const std::vector<LogLine> second = NightLines(odd, 0);
+  want.insert(want.end(), second.begin() + 1, second.end());
+  ExpectLines(ReadBack(*env.GetFile("KELVOR.LOG")), want);
+}
+
+// `got` is what the reader made of `text`, a line of a log cut at some byte
+// of `whole`'s line. The reader tells a cut line from a whole one wherever
+// the cut leaves it short of its form; only a cut inside the number a line
+// ends with cannot be told.
+void ExpectWholeOrTold(const ReadLine& got, const ReadLine& whole) {
+  if (got.text == whole.text) {
+    EXPECT_EQ(Show(got.parsed), Show(whole.parsed));
+    return;
+  }
+  if (got.parsed.kind == LogLineKind::kOther) return;
+  EXPECT_EQ(got.parsed.kind, whole.parsed.kind) << got.text;
+  ASSERT_TRUE(whole.text.starts_with(got.text)) << got.text;
+  const std::string cut_off = whole.text.substr(got.text.size());
+  EXPECT_EQ(cut_off.find_first_not_of("0123456789"), std::string::npos)
+      << got.text << " passed off as whole";
+}
+
+// A run killed (or a disk filled) partway through a write leaves its log cut
+// at any byte: what is there reads back, the cut line is not passed off as
+// whole, and the next night's lines, appended after it, read back whole.
+TEST(ChangeLogLinesTest, ALogCutAtAnyByteReadsBackAsFarAsItGoes) {
+  const std::string long_name = "A NAME THAT IS LONGER THAN THE FIELD HERE";
+  const std::vector<Lowering> users = {
+      {1, "ALICE", 10, 20, true, "ALICE"},
+      {22, "BAD\r\nNAME", -5, -32768, false, "BAD??NAME"},
+      {333, long_name, 32767, 0, true, long_name},
+      {4444, "", 1, 2, false, ""},
+  };
+  const std::string night = NightBytes(users, 4445);
+  const std::vector<ReadLine> whole = ReadBack(night);
+  ExpectLines(whole, NightLines(users, 4445));
+  const std::vector<Lowering> next_users = {{7, "BOB", 1, 2, true, "BOB"}};
+  const std::string next = NightBytes(next_users, 0);
+  std::vector<LogLine> next_lines = NightLines(next_users, 0);
+  next_lines.erase(next_lines.begin());  // its line end closes the cut one
+
+  for (size_t k = 0; k <= night.size(); ++k) {
+    SCOPED_TRACE("cut after byte " + std::to_string(k));
+    const std::string cut = night.substr(0, k);
+    const std::vector<ReadLine> got = ReadBack(cut);
+    ASSERT_LE(got.size(), whole.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (i + 1 < got.size()) {
+        EXPECT_EQ(got[i].text, whole[i].text);
+        EXPECT_EQ(Show(got[i].parsed), Show(whole[i].parsed));
+      } else {
+        ExpectWholeOrTold(got[i], whole[i]);
+      }
+    }
+
+    std::vector<ReadLine> again = ReadBack(cut + next);
+    ASSERT_GE(again.size(), next_lines.size());
+    const std::vector<ReadLine> tail(again.end() - next_lines.size(),
+                                     again.end());
+    ExpectLines(tail, next_lines);
+    again.resize(again.size() - next_lines.size());
+    // A cut at a line's end leaves the next night's line end a line of its
+    // own.
+    if (k == 0 || night[k - 1] == '\n') {
+      ASSERT_FALSE(again.empty());
+      EXPECT_EQ(again.back().parsed.kind, LogLineKind::kBlank);
+      again.pop_back();
+    }
+    ASSERT_LE(again.size(), whole.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+      ExpectWholeOrTold(again[i], whole[i]);
+    }
+  }
 }
 
 }  // namespace
