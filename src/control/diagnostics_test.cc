@@ -301,7 +301,7 @@ TEST(DiagnosticsTest, SettingsThatAreNoFileStopTheNight) {
     p.env = env.get();
     p.console = &fake.console;
     EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitFailure);
-    EXPECT_EQ(env->ReportedError(), dir.File(kSettings) + ": " + k.reason);
+    EXPECT_EQ(p.diag.reason(), dir.File(kSettings) + ": " + k.reason);
     EXPECT_EQ(RowText(fake.console.screen, 1, 1, 49),
               "Error Opening KELVOR.DAT; Or Could Not Locate It.");
     EXPECT_EQ(dir.Read(kUsers), files.at(kUsers));
@@ -324,7 +324,7 @@ TEST(DiagnosticsTest, ALogSentToDevNullIsALogButAUserFileIsNot) {
     p.env = env.get();
     p.console = &fake.console;
     const int status = RunProgram(p, args);
-    return std::make_pair(status, env->ReportedError());
+    return std::make_pair(status, p.diag.reason());
   };
   EXPECT_EQ(run({"20", "10", "30"}, ""),
             std::make_pair(kExitOk, std::string()));

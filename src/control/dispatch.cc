@@ -1,26 +1,26 @@
 #include "control/dispatch.h"
 
-#include "text/convert_number.h"
 #include "control/run_lock.h"
 #include "control/usage_box.h"
 #include "host/ascii.h"
 #include "maintenance/maintenance_run.h"
-#include "walk/open_error.h"
 #include "menu/settings_menu.h"
 #include "reset/subscription_reset.h"
+#include "text/convert_number.h"
+#include "walk/open_error.h"
 
 namespace kelvor {
 
 Modes RealModes() {
   Modes m;
   m.settings_menu = [](Program& p) {
-    return SettingsMenu(*p.env, *p.console, &p.settings);
+    return SettingsMenu(*p.env, p.diag, *p.console, &p.settings);
   };
   m.subscription_reset = [](Program& p) {
-    return SubscriptionReset(*p.env, *p.console, p.start, &p.record);
+    return SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
   };
   m.maintenance_run = [](Program& p, int16_t from, int16_t to, int16_t days) {
-    return MaintenanceRun(*p.env, *p.console, p.start, p.settings, &p.record,
+    return MaintenanceRun(*p.env, p.diag, *p.console, p.start, p.settings, &p.record,
                           from, to, days);
   };
   return m;
@@ -39,7 +39,7 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   if (SameIgnoringAsciiCase(first, "CONFIG")) return modes.settings_menu(p);
   std::unique_ptr<FileLock> lock;
   if (SameIgnoringAsciiCase(first, "UTILITY")) {
-    if (!TakeRunLock(*p.env, c, &lock)) return kExitFailure;
+    if (!TakeRunLock(*p.env, p.diag, c, &lock)) return kExitFailure;
     return modes.subscription_reset(p);
   }
   if (args.size() != 3) {
@@ -50,10 +50,10 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   // would clear stamps instead of renewing them and log nothing.
   if (!loaded.ok()) {
     ShowOpenError(c, kSettingsFileName);
-    p.env->ReportError(loaded.ToString());
+    p.diag.Report(loaded.ToString());
     return kExitFailure;
   }
-  if (!TakeRunLock(*p.env, c, &lock)) return kExitFailure;
+  if (!TakeRunLock(*p.env, p.diag, c, &lock)) return kExitFailure;
   const int16_t from_level = ConvertNumber(args[0].c_str());
   const int16_t to_level = ConvertNumber(args[1].c_str());
   const int16_t days = ConvertNumber(args[2].c_str());

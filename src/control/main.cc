@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
     if (kelvor::StopSignalled()) {
       status = kelvor::kExitFailure;
       // A signal that came where no mode was listening for it.
-      env->ReportError(kelvor::StopText());
+      program.diag.Report(kelvor::StopText());
     }
-    if (status != kelvor::kExitOk) reason = env->ReportedError();
+    if (status != kelvor::kExitOk) reason = program.diag.reason();
   }
   // Here, with the terminal restored and the final screen printed, so that
   // the reason stands below them and is what cron mails.

@@ -1,5 +1,5 @@
 // The single instances of a run: where the program's outside world is, the
-// clock reading taken at start, the settings and the one user record buffer.
+// reason for standard error, the clock reading taken at start, the settings and the one user record buffer.
 // They are made once, here at the top, and each mode is handed the ones it
 // uses.
 #ifndef KELVOR_CONTROL_PROGRAM_H_
@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "host/exit_status.h"
 #include "settings/settings.h"
@@ -16,6 +17,8 @@ namespace kelvor {
 
 struct Program {
   Env* env = nullptr;
+  // The reason standard error gets when the run ends with status 1.
+  Diagnostics diag;
   Console* console = nullptr;
   StartTime start;  // Today, NowTime and TodayText
   SettingsRecord settings;

@@ -6,7 +6,7 @@
 
 namespace kelvor {
 
-bool TakeRunLock(Env& env, Console& c, std::unique_ptr<FileLock>* lock) {
+bool TakeRunLock(Env& env, Diagnostics& diag, Console& c, std::unique_ptr<FileLock>* lock) {
   const IoStatus s = env.LockFile(kSettingsFileName, lock);
   if (s.ok() || s.op() != FileOp::kLock ||
       (s.error() != EWOULDBLOCK && s.error() != EAGAIN)) {
@@ -15,7 +15,7 @@ bool TakeRunLock(Env& env, Console& c, std::unique_ptr<FileLock>* lock) {
   ClearScreen(c);
   SetTextColor(c, 15);
   WriteText(c, "KELVOR Is Already Running; Try Again Later.\n\r");
-  env.ReportError("another kelvor is running here (KELVOR.DAT is locked)");
+  diag.Report("another kelvor is running here (KELVOR.DAT is locked)");
   return false;
 }
 

@@ -34,7 +34,7 @@ Second RunBeside(const TempDir& dir, const std::vector<std::string>& args,
   p.console = &fake.console;
   Second s;
   s.status = RunProgram(p, args);
-  s.reason = env->ReportedError();
+  s.reason = p.diag.reason();
   s.row1 = RowText(fake.console.screen, 1, 1, 43);
   return s;
 }
@@ -73,7 +73,7 @@ TEST(RunLockTest, ASecondWalkingRunEndsAtOnceAndNothingIsDoneTwice) {
   p.env = &env;
   p.console = &fake.console;
   EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitOk);
-  EXPECT_EQ(env.ReportedError(), "");
+  EXPECT_EQ(p.diag.reason(), "");
 
   for (const Second* s : {&env.night, &env.utility}) {
     EXPECT_EQ(s->status, kExitFailure);

@@ -27,14 +27,14 @@ std::string StopText() {
   return name != nullptr ? std::string("stopped by ") + name : "stopped";
 }
 
-void ReportNoKey(Env& env) {
-  env.ReportError(StopSignalled() ? StopText() : "keyboard input ended");
+void ReportNoKey(Diagnostics& diag) {
+  diag.Report(StopSignalled() ? StopText() : "keyboard input ended");
 }
 
-void ReportStoppedAt(Env& env, long user) {
+void ReportStoppedAt(Diagnostics& diag, long user) {
   char at[32];
   std::snprintf(at, sizeof at, " at user #%ld", user);
-  env.ReportError(StopText() + at);
+  diag.Report(StopText() + at);
 }
 
 }  // namespace kelvor

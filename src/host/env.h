@@ -75,16 +75,6 @@ class Env {
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.
   virtual bool StopRequested() = 0;
-  // Notes the one line standard error gets when the program ends with
-  // status 1: what failed, with the file's host path and the system's text
-  // ("SFUSERS.DAT: read failed at user #601: Input/output error"), without
-  // the program's name or a line end. Called where the failure is known;
-  // printed only once the console is finished, so that it follows the
-  // restored terminal or the final screen. The first note is kept: what
-  // fails after it is most often its consequence.
-  virtual void ReportError(std::string_view text) = 0;
-  // The note kept, "" when there is none.
-  virtual std::string ReportedError() const = 0;
 };
 
 // The real thing. Relative names are taken from `base_dir`, names with a

@@ -192,15 +192,9 @@ class PosixEnv : public Env {
 
   bool StopRequested() override { return StopSignalled(); }
 
-  void ReportError(std::string_view text) override {
-    if (report_.empty()) report_ = text;
-  }
-  std::string ReportedError() const override { return report_; }
-
  private:
   std::string base_dir_;
   std::string root_dir_;
-  std::string report_;
 };
 
 }  // namespace

@@ -145,7 +145,7 @@ struct Night {
 
 }  // namespace
 
-int MaintenanceRun(Env& env, Console& c, const StartTime& start,
+int MaintenanceRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
                    const SettingsRecord& settings, UserRecord* record,
                    int16_t from_level, int16_t to_level, int16_t days) {
   ChangeLog log;
@@ -154,14 +154,14 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   // A log that was asked for and cannot be had: no change may be made.
   if (log.could_not_open()) {
     ShowOpenError(c, log_path.c_str());
-    ReportLogOpen(env, log.failure(), log_path);
+    ReportLogOpen(diag, log.failure(), log_path);
     return kExitFailure;
   }
 
   std::unique_ptr<File> users;
   if (IoStatus s = OpenUserFile(env, &users); !s.ok()) {
     ShowUserFileOpenError(c);
-    ReportUserFileOpen(env, s);
+    ReportUserFileOpen(diag, s);
     log.Close();
     return kExitFailure;
   }
@@ -194,23 +194,23 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   const long at_user = static_cast<long>(walk.stopped_at_user);
   if (walk.end == WalkEnd::kReadFailed) {
     ShowStatusText(c, "Error Reading User File!");
-    ReportUserFileFailed(env, walk.status.ok() ? night.failure : walk.status,
+    ReportUserFileFailed(diag, walk.status.ok() ? night.failure : walk.status,
                          "read failed", at_user);
   } else if (walk.end == WalkEnd::kWriteFailed) {
     ShowStatusText(c, "Error Writing User Record!");
-    ReportUserFileFailed(env, night.failure, "write failed", at_user);
+    ReportUserFileFailed(diag, night.failure, "write failed", at_user);
   } else if (walk.end == WalkEnd::kStopped) {
     // So that the screen of a stopped run does not read as a finished night.
     char text[48];
     std::snprintf(text, sizeof text, "Run Stopped At User #%ld", at_user);
     ShowStatusText(c, text);
-    ReportStoppedAt(env, at_user);
+    ReportStoppedAt(diag, at_user);
   }
   if (walk.end != WalkEnd::kDone) log.StoppedAt(at_user);
   log.Trailer(night.changed);
   const bool logged = log.Close();
   if (!logged) {
-    ReportLogWrite(env, log.failure(), log_path, log.failed_piece(),
+    ReportLogWrite(diag, log.failure(), log_path, log.failed_piece(),
                    log.failed_user());
   }
 
@@ -218,7 +218,7 @@ int MaintenanceRun(Env& env, Console& c, const StartTime& start,
   if (!logged) ShowLogError(c);
   ShowFinish(c);
   const IoStatus closed = users->Close();
-  if (!closed.ok()) ReportUserFileClose(env, closed);
+  if (!closed.ok()) ReportUserFileClose(diag, closed);
 
   return walk.end == WalkEnd::kDone && logged && closed.ok() ? kExitOk
                                                              : kExitFailure;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "settings/settings.h"
 #include "userfile/user_record.h"
@@ -16,7 +17,7 @@ namespace kelvor {
 
 // Returns the program's exit status. `record` is the program's one record
 // buffer, which each lowered user is read into afresh and changed in.
-int MaintenanceRun(Env& env, Console& c, const StartTime& start,
+int MaintenanceRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
                    const SettingsRecord& settings, UserRecord* record,
                    int16_t from_level, int16_t to_level, int16_t days);
 

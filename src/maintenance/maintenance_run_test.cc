@@ -22,6 +22,7 @@ namespace {
 // The instances the program hands a mode.
 struct Inputs {
   Env* env = nullptr;
+  Diagnostics diag;
   Console* console = nullptr;
   StartTime start;
   SettingsRecord settings;
@@ -29,7 +30,7 @@ struct Inputs {
 };
 
 int MaintenanceRun(Inputs& p, int16_t from, int16_t to, int16_t days) {
-  return kelvor::MaintenanceRun(*p.env, *p.console, p.start, p.settings,
+  return kelvor::MaintenanceRun(*p.env, p.diag, *p.console, p.start, p.settings,
                                 &p.record, from, to, days);
 }
 
@@ -125,7 +126,7 @@ TEST_F(MaintenanceRunTest, TypicalNight) {
   EXPECT_EQ(RowText(screen(), 15, 18, 49), std::string(47, '\xDB') + "  ");
   // The bell in the last name rang on the screen.
   EXPECT_EQ(fake_.display.bells, 1);
-  EXPECT_EQ(env_.ReportedError(), "");
+  EXPECT_EQ(program_.diag.reason(), "");
 
   // The next night's header follows the trailer's open line at once.
   EXPECT_EQ(Run(20, 10, 30), kExitOk);
@@ -195,7 +196,7 @@ TEST_F(MaintenanceRunTest, MissingUserFileIsReportedWithStatusOne) {
   EXPECT_EQ(RowText(screen(), 1, 1, 50),
             "Error Opening SFUSERS.DAT; Or Could Not Locate It.");
   EXPECT_TRUE(RunHasAttr(screen(), 1, 1, 50, 0x0F));
-  EXPECT_EQ(env_.ReportedError(),
+  EXPECT_EQ(program_.diag.reason(),
             dir_.path() + "/SFUSERS.DAT: No such file or directory");
   // Opened, so created, but given no header.
   bool exists = false;
@@ -239,7 +240,7 @@ TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
     p.console = &fake.console;
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
     EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.reads);
-    EXPECT_EQ(env.ReportedError(), "SFUSERS.DAT: read failed at user #" +
+    EXPECT_EQ(p.diag.reason(), "SFUSERS.DAT: read failed at user #" +
                                        std::to_string(c.stopped_at) +
                                        ": Input/output error");
     EXPECT_EQ(Status(fake.console.screen),
@@ -273,7 +274,7 @@ TEST_F(MaintenanceRunTest, AFailedWriteIsNeitherLoggedNorCounted) {
             kHeader + Line1(1, "ALICE", 10, 20) + kAdded +
                 "--- Error: Run Stopped At User #2\r\n" + Trailer(1));
   EXPECT_EQ(Status(), "Error Writing User Record!" + std::string(14, ' '));
-  EXPECT_EQ(env_.ReportedError(),
+  EXPECT_EQ(program_.diag.reason(),
             "SFUSERS.DAT: write failed at user #2: Input/output error");
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "1 ");
   EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
@@ -339,7 +340,7 @@ TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
     const std::string path = c.op == FileOp::kSize
                                  ? dir.path() + "/SF/WORK/KELVOR.LOG"
                                  : "KELVOR.LOG";
-    EXPECT_EQ(env.ReportedError(), "change log " + path + c.reason);
+    EXPECT_EQ(p.diag.reason(), "change log " + path + c.reason);
 
     std::vector<UserRecord> want = users;
     std::string log;
@@ -382,7 +383,7 @@ TEST_F(MaintenanceRunTest, NoChangeWithoutItsLogLines) {
   EXPECT_EQ(FromBytes(dir_.Read("SFUSERS.DAT"), 6).bytes,
             Lowered(users[6], 10, true).bytes);
   EXPECT_EQ(RowText(screen(), 19, 18, 23), std::string(23, ' '));
-  EXPECT_EQ(env_.ReportedError(), "");
+  EXPECT_EQ(program_.diag.reason(), "");
 }
 
 TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
@@ -400,7 +401,7 @@ TEST_F(MaintenanceRunTest, AStopRequestEndsTheWalkBetweenTwoUsers) {
                 "--- Error: Run Stopped At User #3\r\n" + Trailer(2));
   EXPECT_EQ(RowText(screen(), 18, 38, 2), "2 ");
   EXPECT_EQ(Status(), "Run Stopped At User #3" + std::string(18, ' '));
-  EXPECT_EQ(env_.ReportedError(), "stopped at user #3");
+  EXPECT_EQ(program_.diag.reason(), "stopped at user #3");
   EXPECT_EQ(RowText(screen(), 20, 18, 16), "Done Processing!");
 }
 

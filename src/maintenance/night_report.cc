@@ -19,14 +19,14 @@ std::string UserNumber(long user) {
 
 }  // namespace
 
-void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path) {
+void ReportLogOpen(Diagnostics& diag, const IoStatus& s, const std::string& log_path) {
   // The default path names a DOS folder: the sysop's first night meets
   // this line, and it says what to do.
-  env.ReportError("change log " + PathOf(s, log_path) + ": " + s.reason() +
+  diag.Report("change log " + PathOf(s, log_path) + ": " + s.reason() +
                   " (set its path with kelvor CONFIG)");
 }
 
-void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
+void ReportLogWrite(Diagnostics& diag, const IoStatus& s, const std::string& log_path,
                     LogPiece piece, long user) {
   std::string what;
   switch (piece) {
@@ -43,7 +43,7 @@ void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
       what = "close failed";
       break;
   }
-  env.ReportError("change log " + PathOf(s, log_path) + ": " + what + ": " +
+  diag.Report("change log " + PathOf(s, log_path) + ": " + what + ": " +
                   s.reason());
 }
 

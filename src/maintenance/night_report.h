@@ -1,5 +1,5 @@
 // The line standard error gets when a night's change log fails, noted
-// through Env::ReportError where the failure is known (the user file's
+// through Diagnostics::Report where the failure is known (the user file's
 // lines are userfile/user_file_report.h's). A file is named by its host path as
 // the failed call resolved it, or else by the name the program gave it.
 #ifndef KELVOR_MAINTENANCE_NIGHT_REPORT_H_
@@ -7,18 +7,19 @@
 
 #include <string>
 
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "maintenance/change_log.h"
 
 namespace kelvor {
 
 // "change log PATH: REASON (set its path with kelvor CONFIG)".
-void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path);
+void ReportLogOpen(Diagnostics& diag, const IoStatus& s, const std::string& log_path);
 
 // "change log PATH: write failed after user #N was lowered: REASON", or
 // "at the header" / "at the trailer"; a failed close as "close failed".
 // `user` is kUser's.
-void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
+void ReportLogWrite(Diagnostics& diag, const IoStatus& s, const std::string& log_path,
                     LogPiece piece, long user);
 
 }  // namespace kelvor

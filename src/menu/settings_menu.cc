@@ -30,8 +30,8 @@ bool EditLogPath(Console& c, SettingsRecord* s) {
   return true;
 }
 
-int NoKey(Env& env) {
-  ReportNoKey(env);
+int NoKey(Diagnostics& diag) {
+  ReportNoKey(diag);
   return kExitFailure;
 }
 
@@ -79,7 +79,7 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
   WriteText(c, "\n\rPlease Make A Selection: ");
 }
 
-int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
+int SettingsMenu(Env& env, Diagnostics& diag, Console& c, SettingsRecord* settings) {
   SettingsRecord& s = *settings;
   // Loaded again, over what start-up loaded: CONFIG goes on when that load
   // fails, so a passing fault there would show, and S would save, a record
@@ -91,11 +91,11 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
     // No key will come (the input ended or a stop was asked for): give up
     // with nothing saved.
     const int key = ReadKey(c);
-    if (key == kNoKey) return NoKey(env);
+    if (key == kNoKey) return NoKey(diag);
     switch (AsciiUpper(key)) {
       case kExtendedKey:
         // Keys without a character do nothing here; drop the scan code.
-        if (ReadKey(c) == kNoKey) return NoKey(env);
+        if (ReadKey(c) == kNoKey) return NoKey(diag);
         break;
       case '1':
         Toggle(&s.direct_screen_writes);
@@ -110,7 +110,7 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
         DrawSettingsMenu(c, s);
         break;
       case '4':
-        if (!EditLogPath(c, &s)) return NoKey(env);
+        if (!EditLogPath(c, &s)) return NoKey(diag);
         DrawSettingsMenu(c, s);
         break;
       case 'S': {
@@ -118,7 +118,7 @@ int SettingsMenu(Env& env, Console& c, SettingsRecord* settings) {
         SetTextColor(c, kLightCyan);
         if (!saved.ok()) {
           WriteText(c, "\n\r\n\r\n\rError Saving KELVOR.DAT!");
-          env.ReportError(saved.ToString("not saved"));
+          diag.Report(saved.ToString("not saved"));
           return kExitFailure;
         }
         WriteText(c, "\n\r\n\r\n\rDone Saving!");

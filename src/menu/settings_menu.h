@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "settings/settings.h"
 
@@ -13,7 +14,7 @@ namespace kelvor {
 
 // Edits *settings (loaded afresh from the file first) until S saves or Q
 // quits; returns the program's exit status.
-int SettingsMenu(Env& env, Console& c, SettingsRecord* settings);
+int SettingsMenu(Env& env, Diagnostics& diag, Console& c, SettingsRecord* settings);
 
 // The field the log path is typed into: behind the prompt, columns 32-79.
 constexpr int kLogPathFieldWidth = 48;

@@ -21,6 +21,7 @@ namespace {
 // The instances the program hands a mode.
 struct Inputs {
   Env* env = nullptr;
+  Diagnostics diag;
   Console* console = nullptr;
   StartTime start;
   SettingsRecord settings;
@@ -28,7 +29,7 @@ struct Inputs {
 };
 
 int SettingsMenu(Inputs& p) {
-  return kelvor::SettingsMenu(*p.env, *p.console, &p.settings);
+  return kelvor::SettingsMenu(*p.env, p.diag, *p.console, &p.settings);
 }
 
 constexpr char kShade = '\xB2';

@@ -146,7 +146,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   const std::string name =
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
-    ctx.env->ReportError(std::string(kSettingsFileName) +
+    ctx.diag->Report(std::string(kSettingsFileName) +
                          " names no change log; give the log as FILE");
     return kReportFailed;
   }
@@ -158,13 +158,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   std::unique_ptr<File> file;
   if (const IoStatus opened = ctx.env->Open(name, OpenMode::kRead, &file);
       !opened.ok()) {
-    ctx.env->ReportError(LogError(opened, host) + whose);
+    ctx.diag->Report(LogError(opened, host) + whose);
     return kReportFailed;
   }
   std::vector<bool> stopped;
   IoStatus read;
   if (!StoppedRuns(*file, &stopped, &read)) {
-    ctx.env->ReportError(LogError(read, host));
+    ctx.diag->Report(LogError(read, host));
     return kReportFailed;
   }
 
@@ -232,7 +232,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   }
   flush_pending();
   if (!lines.status().ok()) {
-    ctx.env->ReportError(LogError(lines.status(), host));
+    ctx.diag->Report(LogError(lines.status(), host));
     return kReportFailed;
   }
 

@@ -15,7 +15,7 @@ std::string ReadError(const IoStatus& status, const std::string& name,
 bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file) {
   const IoStatus opened = ctx.env->Open(kUserFileName, OpenMode::kRead, file);
   if (opened.ok()) return true;
-  ctx.env->ReportError(opened.ToString());
+  ctx.diag->Report(opened.ToString());
   return false;
 }
 
@@ -27,7 +27,7 @@ int RunReport(const ReportRequest& request, ReportContext& ctx) {
     const IoStatus read =
         ReadSettings(*ctx.env, &settings.record, &settings.found);
     if (!read.ok()) {
-      ctx.env->ReportError(read.ToString());
+      ctx.diag->Report(read.ToString());
       return kReportFailed;
     }
     if (!settings.found && request.format == Format::kTsv) {

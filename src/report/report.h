@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "report/report_args.h"
 #include "report/report_output.h"
@@ -16,10 +17,11 @@ constexpr int kReportOk = 0;
 constexpr int kReportFailed = 1;    // a file could not be opened or read
 constexpr int kReportBadUsage = 2;  // a bad command line
 
-// A verb that ends with status 1 notes what failed through
-// Env::ReportError, as kelvor's modes do; main prints it.
+// A verb that ends with status 1 notes what failed in `diag`, as kelvor's
+// modes do; main prints it.
 struct ReportContext {
   Env* env = nullptr;
+  Diagnostics* diag = nullptr;
   Output* out = nullptr;
   // The host path a DOS name resolves to, for the output to name a file.
   std::function<std::string(const std::string&)> host_path;

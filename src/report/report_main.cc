@@ -47,20 +47,22 @@ int main(int argc, char** argv) {
     write_error = kelvor::WriteAll(1, bytes, n);
     return write_error == 0;
   });
+  kelvor::Diagnostics diag;
   kelvor::ReportContext ctx;
   ctx.env = env.get();
+  ctx.diag = &diag;
   ctx.out = &out;
   ctx.host_path = [&](const std::string& dos_name) {
     return kelvor::ResolveDosName(dos_name, dir, "/");
   };
   int status = kelvor::RunReport(parsed.request, ctx);
   if (!out.Flush() && status == kelvor::kReportOk) {
-    env->ReportError("standard output: " +
-                     kelvor::IoStatus::Error(write_error).reason());
+    diag.Report("standard output: " +
+                kelvor::IoStatus::Error(write_error).reason());
     status = kelvor::kReportFailed;
   }
   if (status != kelvor::kReportOk) {
-    Say(env->ReportedError());
+    Say(diag.reason());
   } else if (!ctx.notice.empty()) {
     Say(ctx.notice);
   }

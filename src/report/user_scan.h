@@ -36,7 +36,7 @@ bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
         return true;
       });
   if (!read.status.ok()) {
-    ctx.env->ReportError(ReadError(read.status, kUserFileName,
+    ctx.diag->Report(ReadError(read.status, kUserFileName,
                                    "read failed at user #" +
                                        Decimal(read.users + 1)));
     return false;

@@ -90,7 +90,7 @@ struct Restamp {
 
 }  // namespace
 
-int SubscriptionReset(Env& env, Console& c, const StartTime& start,
+int SubscriptionReset(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
                       UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
@@ -117,7 +117,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   WriteText(c, "Do You Wish To Continue [Y/N]? ");
   switch (AskYesNo(c)) {
     case Answer::kNoKey:
-      ReportNoKey(env);
+      ReportNoKey(diag);
       return kExitFailure;
     case Answer::kNo:
       WriteText(c, " Abort!\n\r");
@@ -132,7 +132,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   char answer[5] = {};
   const int length = LineInput(c, answer, 4);
   if (length == kNoKey) {
-    ReportNoKey(env);
+    ReportNoKey(diag);
     return kExitFailure;
   }
   if (length == 0) return kExitOk;
@@ -141,7 +141,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   std::unique_ptr<File> users;
   if (IoStatus opened = OpenUserFile(env, &users); !opened.ok()) {
     ShowUserFileOpenError(c);
-    ReportUserFileOpen(env, opened);
+    ReportUserFileOpen(diag, opened);
     return kExitFailure;
   }
   uint64_t length_bytes = 0;
@@ -166,12 +166,12 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
                               : WalkResult{WalkEnd::kReadFailed, 1, sized};
   const long at_user = static_cast<long>(walk.stopped_at_user);
   if (walk.end == WalkEnd::kReadFailed) {
-    ReportUserFileFailed(env, walk.status.ok() ? restamp.failure : walk.status,
+    ReportUserFileFailed(diag, walk.status.ok() ? restamp.failure : walk.status,
                          "read failed", at_user);
   } else if (walk.end == WalkEnd::kWriteFailed) {
-    ReportUserFileFailed(env, restamp.failure, "write failed", at_user);
+    ReportUserFileFailed(diag, restamp.failure, "write failed", at_user);
   } else if (walk.end == WalkEnd::kStopped) {
-    ReportStoppedAt(env, at_user);
+    ReportStoppedAt(diag, at_user);
   }
 
   MoveCursor(c, 1, 20);
@@ -181,7 +181,7 @@ int SubscriptionReset(Env& env, Console& c, const StartTime& start,
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
   const IoStatus closed = users->Close();
-  if (!closed.ok()) ReportUserFileClose(env, closed);
+  if (!closed.ok()) ReportUserFileClose(diag, closed);
   return walk.end == WalkEnd::kDone && closed.ok() ? kExitOk : kExitFailure;
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "host/clock.h"
+#include "host/diagnostics.h"
 #include "host/env.h"
 #include "userfile/user_record.h"
 
@@ -13,7 +14,7 @@ namespace kelvor {
 
 // Asks, then walks the user file; returns the program's exit status.
 // `record` is the program's one record buffer.
-int SubscriptionReset(Env& env, Console& c, const StartTime& start,
+int SubscriptionReset(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
                       UserRecord* record);
 
 }  // namespace kelvor

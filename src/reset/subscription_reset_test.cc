@@ -20,6 +20,7 @@ namespace {
 // The instances the program hands a mode.
 struct Inputs {
   Env* env = nullptr;
+  Diagnostics diag;
   Console* console = nullptr;
   StartTime start;
   SettingsRecord settings;
@@ -27,7 +28,7 @@ struct Inputs {
 };
 
 int SubscriptionReset(Inputs& p) {
-  return kelvor::SubscriptionReset(*p.env, *p.console, p.start, &p.record);
+  return kelvor::SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
 }
 
 constexpr uint16_t kTodayDate = 0x1A7F;  // 31 March 1993

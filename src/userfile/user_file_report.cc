@@ -15,19 +15,19 @@ std::string PathOf(const IoStatus& s) {
 
 }  // namespace
 
-void ReportUserFileOpen(Env& env, const IoStatus& s) {
-  env.ReportError(PathOf(s) + ": " + s.reason());
+void ReportUserFileOpen(Diagnostics& diag, const IoStatus& s) {
+  diag.Report(PathOf(s) + ": " + s.reason());
 }
 
-void ReportUserFileFailed(Env& env, const IoStatus& s, const char* failed,
+void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s, const char* failed,
                           long user) {
   char at[32];
   std::snprintf(at, sizeof at, " at user #%ld: ", user);
-  env.ReportError(PathOf(s) + ": " + failed + at + s.reason());
+  diag.Report(PathOf(s) + ": " + failed + at + s.reason());
 }
 
-void ReportUserFileClose(Env& env, const IoStatus& s) {
-  env.ReportError(PathOf(s) + ": close failed: " + s.reason());
+void ReportUserFileClose(Diagnostics& diag, const IoStatus& s) {
+  diag.Report(PathOf(s) + ": close failed: " + s.reason());
 }
 
 }  // namespace kelvor

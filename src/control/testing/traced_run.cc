@@ -25,7 +25,7 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
   RunOutcome out;
   out.status = RunProgram(p, args);
   out.screen = fake.console.screen;
-  out.reason = faults.ReportedError();
+  out.reason = p.diag.reason();
   // Every way out with status 1 says why on standard error; status 0 says
   // nothing there.
   EXPECT_EQ(out.status != kExitOk, !out.reason.empty())

@@ -50,8 +50,6 @@ class EnvWrapper : public Env {
   }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
-  void ReportError(std::string_view text) override { base_->ReportError(text); }
-  std::string ReportedError() const override { return base_->ReportedError(); }
 
  protected:
   Env* base() const { return base_; }

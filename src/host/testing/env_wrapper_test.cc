@@ -80,13 +80,6 @@ class NotingEnv : public Env {
     calls_->push_back("StopRequested");
     return true;
   }
-  void ReportError(std::string_view text) override {
-    calls_->push_back("ReportError " + std::string(text));
-  }
-  std::string ReportedError() const override {
-    calls_->push_back("ReportedError");
-    return "noted";
-  }
 
   File* opened = nullptr;
   FileLock* locked = nullptr;
@@ -118,13 +111,10 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
                               now.minute, now.second}),
             std::vector<int>({2001, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(env.StopRequested());
-  env.ReportError("what failed");
-  EXPECT_EQ(env.ReportedError(), "noted");
 
   EXPECT_EQ(calls, Calls({"Open SFUSERS.DAT " + std::to_string(static_cast<int>(
                                                     OpenMode::kAppendRead)),
-                          "LockFile KELVOR.DAT", "Now", "StopRequested",
-                          "ReportError what failed", "ReportedError"}));
+                          "LockFile KELVOR.DAT", "Now", "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {

@@ -25,13 +25,8 @@ class MemEnv : public Env {
                     std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override { return false; }
-  void ReportError(std::string_view text) override {
-    if (report_.empty()) report_ = text;
-  }
-  std::string ReportedError() const override { return report_; }
 
  private:
-  std::string report_;
   std::map<std::string, std::shared_ptr<std::string>> files_;
   // Keys of the files locked; shared with the locks, which may outlive us.
   std::shared_ptr<std::set<std::string>> locked_ =

@@ -29,13 +29,15 @@ ReportRun RunReportOver(const FileSet& files,
     run.out.append(bytes, n);
     return true;
   });
+  Diagnostics diag;
   ReportContext ctx;
   ctx.env = &env;
+  ctx.diag = &diag;
   ctx.out = &out;
   ctx.host_path = [](const std::string& name) { return name; };
   run.status = RunReport(parsed.request, ctx);
   out.Flush();
-  run.error = env.ReportedError();
+  run.error = diag.reason();
   run.notice = ctx.notice;
   for (const auto& entry : files) {
     if (const std::string* bytes = mem.GetFile(entry.first)) {
