@@ -1,7 +1,7 @@
 #include "console/headless_display.h"
 
-#include "text/cp437.h"
 #include "host/fd_write.h"
+#include "text/cp437.h"
 
 namespace kelvor {
 

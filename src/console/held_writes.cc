@@ -69,8 +69,7 @@ void PutField(HeldField& f, Cell* cells, uint8_t attr) {
 
 }  // namespace
 
-HeldField* HeldWrites::Declare(int column, int row, int shortest,
-                               int longest) {
+HeldField* HeldWrites::Declare(int column, int row, int shortest, int longest) {
   assert(1 <= shortest && shortest <= longest);
   assert((row - 1) * kColumns + column - 1 + longest < kCells);
   for (const std::unique_ptr<HeldField>& f : fields_) {

@@ -76,8 +76,7 @@ class HeldWrites {
   }
   // The same for a write of bytes, which go where the result points: the
   // first `filled` of them (the `length` when not given), blanks after.
-  uint8_t* NoteBytes(HeldField* field, int length, uint64_t order,
-                     int filled) {
+  uint8_t* NoteBytes(HeldField* field, int length, uint64_t order, int filled) {
     const int slot = Slot(field, length, order, length);
     field->texts[slot] = {.prefix = nullptr, .value = filled};
     return &field->bytes[static_cast<size_t>(slot) * field->longest];

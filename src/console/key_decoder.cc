@@ -1,7 +1,7 @@
 #include "console/key_decoder.h"
 
-#include "text/cp437.h"
 #include "console/scan_codes.h"
+#include "text/cp437.h"
 
 namespace kelvor {
 namespace {

@@ -20,8 +20,8 @@ Modes RealModes() {
     return SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
   };
   m.maintenance_run = [](Program& p, int16_t from, int16_t to, int16_t days) {
-    return MaintenanceRun(*p.env, p.diag, *p.console, p.start, p.settings, &p.record,
-                          from, to, days);
+    return MaintenanceRun(*p.env, p.diag, *p.console, p.start, p.settings,
+                          &p.record, from, to, days);
   };
   return m;
 }

@@ -1,7 +1,7 @@
 // The single instances of a run: where the program's outside world is, the
-// reason for standard error, the clock reading taken at start, the settings and the one user record buffer.
-// They are made once, here at the top, and each mode is handed the ones it
-// uses.
+// reason for standard error, the clock reading taken at start, the settings and
+// the one user record buffer. They are made once, here at the top, and each
+// mode is handed the ones it uses.
 #ifndef KELVOR_CONTROL_PROGRAM_H_
 #define KELVOR_CONTROL_PROGRAM_H_
 

@@ -6,7 +6,8 @@
 
 namespace kelvor {
 
-bool TakeRunLock(Env& env, Diagnostics& diag, Console& c, std::unique_ptr<FileLock>* lock) {
+bool TakeRunLock(Env& env, Diagnostics& diag, Console& c,
+                 std::unique_ptr<FileLock>* lock) {
   const IoStatus s = env.LockFile(kSettingsFileName, lock);
   if (s.ok() || s.op() != FileOp::kLock ||
       (s.error() != EWOULDBLOCK && s.error() != EAGAIN)) {

@@ -17,7 +17,8 @@ namespace kelvor {
 // Takes the lock without waiting. False when another run holds it: the
 // screen then says so and the reason is noted. A settings file that cannot
 // be opened for the lock lets the run go on without it (true, *lock empty).
-bool TakeRunLock(Env& env, Diagnostics& diag, Console& c, std::unique_ptr<FileLock>* lock);
+bool TakeRunLock(Env& env, Diagnostics& diag, Console& c,
+                 std::unique_ptr<FileLock>* lock);
 
 }  // namespace kelvor
 

@@ -15,13 +15,13 @@
 #include "maintenance/change_log.h"
 #include "maintenance/lapse_rule.h"
 #include "maintenance/night_report.h"
-#include "walk/open_error.h"
-#include "walk/progress_bar.h"
 #include "maintenance/status_display.h"
 #include "screens/status_screen.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"
 #include "userfile/user_walk.h"
+#include "walk/open_error.h"
+#include "walk/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -29,8 +29,8 @@ namespace {
 struct Night {
   Night(Env& env, Console& c, const StartTime& start,
         const SettingsRecord& settings, UserRecord* buffer, File& users,
-        ChangeLog& log, ProgressBar& bar, int16_t from_level,
-        int16_t to_level, int16_t days)
+        ChangeLog& log, ProgressBar& bar, int16_t from_level, int16_t to_level,
+        int16_t days)
       : env(env),
         c(c),
         start(start),
@@ -75,7 +75,8 @@ struct Night {
       // The rule copied in, so that the look at each user keeps it in a
       // register rather than reading it again past the shows' own stores.
       const size_t run = shows.SkippedRun(
-          rest, [rule = rule](const UserRecord& r) { return PassesBy(rule, r); });
+          rest,
+          [rule = rule](const UserRecord& r) { return PassesBy(rule, r); });
       if (run == 0) {
         const WalkResult one = HandleOneByOne(
             env, index, records.subspan(i, 1),
@@ -145,9 +146,10 @@ struct Night {
 
 }  // namespace
 
-int MaintenanceRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
-                   const SettingsRecord& settings, UserRecord* record,
-                   int16_t from_level, int16_t to_level, int16_t days) {
+int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
+                   const StartTime& start, const SettingsRecord& settings,
+                   UserRecord* record, int16_t from_level, int16_t to_level,
+                   int16_t days) {
   ChangeLog log;
   log.Open(env, settings);
   const std::string log_path = LogPathText(settings);

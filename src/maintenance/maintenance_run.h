@@ -17,9 +17,10 @@ namespace kelvor {
 
 // Returns the program's exit status. `record` is the program's one record
 // buffer, which each lowered user is read into afresh and changed in.
-int MaintenanceRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
-                   const SettingsRecord& settings, UserRecord* record,
-                   int16_t from_level, int16_t to_level, int16_t days);
+int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
+                   const StartTime& start, const SettingsRecord& settings,
+                   UserRecord* record, int16_t from_level, int16_t to_level,
+                   int16_t days);
 
 }  // namespace kelvor
 

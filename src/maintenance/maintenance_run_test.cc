@@ -241,8 +241,8 @@ TEST_F(MaintenanceRunTest, FailedReadsStopTheWalk) {
     EXPECT_EQ(MaintenanceRun(p, 20, 10, 30), kExitFailure);
     EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), c.reads);
     EXPECT_EQ(p.diag.reason(), "SFUSERS.DAT: read failed at user #" +
-                                       std::to_string(c.stopped_at) +
-                                       ": Input/output error");
+                                   std::to_string(c.stopped_at) +
+                                   ": Input/output error");
     EXPECT_EQ(Status(fake.console.screen),
               "Error Reading User File!" + std::string(16, ' '));
     EXPECT_EQ(RowText(fake.console.screen, 20, 18, 16), "Done Processing!");

@@ -19,15 +19,16 @@ std::string UserNumber(long user) {
 
 }  // namespace
 
-void ReportLogOpen(Diagnostics& diag, const IoStatus& s, const std::string& log_path) {
+void ReportLogOpen(Diagnostics& diag, const IoStatus& s,
+                   const std::string& log_path) {
   // The default path names a DOS folder: the sysop's first night meets
   // this line, and it says what to do.
   diag.Report("change log " + PathOf(s, log_path) + ": " + s.reason() +
-                  " (set its path with kelvor CONFIG)");
+              " (set its path with kelvor CONFIG)");
 }
 
-void ReportLogWrite(Diagnostics& diag, const IoStatus& s, const std::string& log_path,
-                    LogPiece piece, long user) {
+void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
+                    const std::string& log_path, LogPiece piece, long user) {
   std::string what;
   switch (piece) {
     case LogPiece::kHeader:
@@ -44,7 +45,7 @@ void ReportLogWrite(Diagnostics& diag, const IoStatus& s, const std::string& log
       break;
   }
   diag.Report("change log " + PathOf(s, log_path) + ": " + what + ": " +
-                  s.reason());
+              s.reason());
 }
 
 }  // namespace kelvor

@@ -14,13 +14,14 @@
 namespace kelvor {
 
 // "change log PATH: REASON (set its path with kelvor CONFIG)".
-void ReportLogOpen(Diagnostics& diag, const IoStatus& s, const std::string& log_path);
+void ReportLogOpen(Diagnostics& diag, const IoStatus& s,
+                   const std::string& log_path);
 
 // "change log PATH: write failed after user #N was lowered: REASON", or
 // "at the header" / "at the trailer"; a failed close as "close failed".
 // `user` is kUser's.
-void ReportLogWrite(Diagnostics& diag, const IoStatus& s, const std::string& log_path,
-                    LogPiece piece, long user);
+void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
+                    const std::string& log_path, LogPiece piece, long user);
 
 }  // namespace kelvor
 

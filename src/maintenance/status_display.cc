@@ -66,19 +66,19 @@ void ShowFinish(Console& c) {
 
 StatusShows::StatusShows(Console& c)
     : c_(c),
-      number_(c.held.Declare(kStatusUserNumber.column, kStatusUserNumber.row,
-                             1, static_cast<int>(kMaxDecimalLength))),
-      level_(c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row, 1,
-                            6)),
+      number_(c.held.Declare(kStatusUserNumber.column, kStatusUserNumber.row, 1,
+                             static_cast<int>(kMaxDecimalLength))),
+      level_(
+          c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row, 1, 6)),
       name_(c.held.Declare(kStatusUserName.column, kStatusUserName.row,
                            kNameCells, kMaxNameLength)),
-      status_(c.held.Declare(kStatusLine.column, kStatusLine.row,
-                             kPaddedWidth, kSkipBlanks)) {
+      status_(c.held.Declare(kStatusLine.column, kStatusLine.row, kPaddedWidth,
+                             kSkipBlanks)) {
   static_assert(kNameCells == kPaddedWidth);
   // A name past column 80 goes on at column 1 of the next row, as the byte
   // rules wrap it; the longest ends well before the screen would scroll.
-  static_assert((kStatusUserName.row - 1) * kColumns +
-                    kStatusUserName.column - 1 + kMaxNameLength <
+  static_assert((kStatusUserName.row - 1) * kColumns + kStatusUserName.column -
+                    1 + kMaxNameLength <
                 kCells);
 }
 
@@ -100,8 +100,7 @@ StatusShows::DrawnName StatusShows::DrawnNameOf(const UserRecord& record) {
       if (IsRuledByte(b)) return {};
     }
   }
-  return {length,
-          static_cast<int>(length < kNameCells ? kNameCells : length)};
+  return {length, static_cast<int>(length < kNameCells ? kNameCells : length)};
 }
 
 void StatusShows::NoteNumber(long number, uint64_t order) {
@@ -115,8 +114,8 @@ void StatusShows::NoteLevel(int16_t level, uint64_t order) {
 }
 
 void StatusShows::NotePlainName(const UserRecord& record, uint64_t order) {
-  uint8_t* out = c_.held.NoteBytes(name_, kNameCells, order,
-                                   DeclaredNameLength(record));
+  uint8_t* out =
+      c_.held.NoteBytes(name_, kNameCells, order, DeclaredNameLength(record));
   std::memcpy(out, &record.bytes[kNameOffset], kNameCells);
 }
 
@@ -181,7 +180,8 @@ void StatusShows::NoteSkippedRun(long first_number,
   // newer one as long. Taken from the newest back, the names noted grow
   // longer; a run holds about 40 others, of which a few are noted.
   int covered = 0;
-  if (irregular_count_ == 0 || irregular_[irregular_count_ - 1].index != n - 1) {
+  if (irregular_count_ == 0 ||
+      irregular_[irregular_count_ - 1].index != n - 1) {
     NotePlainName(run[n - 1], last);
     covered = kNameCells;
   }

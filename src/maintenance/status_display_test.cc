@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
-#include "walk/progress_bar.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
+#include "walk/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -155,8 +155,9 @@ TEST(StatusDisplayTest, StatusShowsLeaveTheCellsOfThePrintfForms) {
                                     ? SecurityLevel(run[rng() % run.size()])
                                     : RandomLevel(rng);
       const bool stop = rng() % 4 == 0;
-      const size_t found = shows.SkippedRun(
-          run, [&](const UserRecord& u) { return SecurityLevel(u) != processed; });
+      const size_t found = shows.SkippedRun(run, [&](const UserRecord& u) {
+        return SecurityLevel(u) != processed;
+      });
       size_t want = 0;
       while (want < run.size() && want < 64 &&
              SecurityLevel(run[want]) != processed &&

@@ -79,7 +79,8 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
   WriteText(c, "\n\rPlease Make A Selection: ");
 }
 
-int SettingsMenu(Env& env, Diagnostics& diag, Console& c, SettingsRecord* settings) {
+int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
+                 SettingsRecord* settings) {
   SettingsRecord& s = *settings;
   // Loaded again, over what start-up loaded: CONFIG goes on when that load
   // fails, so a passing fault there would show, and S would save, a record

@@ -14,7 +14,8 @@ namespace kelvor {
 
 // Edits *settings (loaded afresh from the file first) until S saves or Q
 // quits; returns the program's exit status.
-int SettingsMenu(Env& env, Diagnostics& diag, Console& c, SettingsRecord* settings);
+int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
+                 SettingsRecord* settings);
 
 // The field the log path is typed into: behind the prompt, columns 32-79.
 constexpr int kLogPathFieldWidth = 48;

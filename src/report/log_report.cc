@@ -147,7 +147,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
     ctx.diag->Report(std::string(kSettingsFileName) +
-                         " names no change log; give the log as FILE");
+                     " names no change log; give the log as FILE");
     return kReportFailed;
   }
   const std::string host = ctx.host_path(name);

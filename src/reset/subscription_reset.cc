@@ -51,9 +51,11 @@ struct Restamp {
   IoStatus failure;  // of the record that could not be changed
 
   WalkResult Block(const UserBlock& block) {
-    const WalkResult walk = HandleOneByOne(
-        env, block.first_index, block.records,
-        [this](int64_t index, const UserRecord& r) { return Record(index, r); });
+    const WalkResult walk =
+        HandleOneByOne(env, block.first_index, block.records,
+                       [this](int64_t index, const UserRecord& r) {
+                         return Record(index, r);
+                       });
     if (walk.end == WalkEnd::kDone) {
       ProgressAdvance(&bar, c, block.trailing_bytes);
     }
@@ -90,8 +92,8 @@ struct Restamp {
 
 }  // namespace
 
-int SubscriptionReset(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
-                      UserRecord* record) {
+int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
+                      const StartTime& start, UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, kLightRed);

@@ -28,7 +28,8 @@ struct Inputs {
 };
 
 int SubscriptionReset(Inputs& p) {
-  return kelvor::SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
+  return kelvor::SubscriptionReset(*p.env, p.diag, *p.console, p.start,
+                                   &p.record);
 }
 
 constexpr uint16_t kTodayDate = 0x1A7F;  // 31 March 1993

@@ -29,27 +29,26 @@ inline char* FormatDecimal(long value, char* end) {
 // highest bit and one comparison, as the walking modes count them for users
 // they show one at a time.
 inline int DecimalLength(long value) {
-  static constexpr unsigned long kPowersOfTen[20] = {
-      1UL,
-      10UL,
-      100UL,
-      1000UL,
-      10000UL,
-      100000UL,
-      1000000UL,
-      10000000UL,
-      100000000UL,
-      1000000000UL,
-      10000000000UL,
-      100000000000UL,
-      1000000000000UL,
-      10000000000000UL,
-      100000000000000UL,
-      1000000000000000UL,
-      10000000000000000UL,
-      100000000000000000UL,
-      1000000000000000000UL,
-      10000000000000000000UL};
+  static constexpr unsigned long kPowersOfTen[20] = {1UL,
+                                                     10UL,
+                                                     100UL,
+                                                     1000UL,
+                                                     10000UL,
+                                                     100000UL,
+                                                     1000000UL,
+                                                     10000000UL,
+                                                     100000000UL,
+                                                     1000000000UL,
+                                                     10000000000UL,
+                                                     100000000000UL,
+                                                     1000000000000UL,
+                                                     10000000000000UL,
+                                                     100000000000000UL,
+                                                     1000000000000000UL,
+                                                     10000000000000000UL,
+                                                     100000000000000000UL,
+                                                     1000000000000000000UL,
+                                                     10000000000000000000UL};
   // The last bit set changes no count of digits, and makes 0 one digit.
   const unsigned long magnitude =
       (value < 0 ? 0UL - static_cast<unsigned long>(value)

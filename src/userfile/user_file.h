@@ -46,8 +46,8 @@ struct UserBlock {
 
 // How reading the file block by block ended.
 struct BlocksRead {
-  IoStatus status;     // the read that failed; ok at the end of the file
-  int64_t users = 0;   // whole records handed out
+  IoStatus status;       // the read that failed; ok at the end of the file
+  int64_t users = 0;     // whole records handed out
   bool stopped = false;  // the caller's `each` asked to stop
 };
 

@@ -19,8 +19,8 @@ void ReportUserFileOpen(Diagnostics& diag, const IoStatus& s) {
   diag.Report(PathOf(s) + ": " + s.reason());
 }
 
-void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s, const char* failed,
-                          long user) {
+void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s,
+                          const char* failed, long user) {
   char at[32];
   std::snprintf(at, sizeof at, " at user #%ld: ", user);
   diag.Report(PathOf(s) + ": " + failed + at + s.reason());

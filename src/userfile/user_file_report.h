@@ -13,8 +13,8 @@ namespace kelvor {
 // "PATH: REASON", the user file not opened.
 void ReportUserFileOpen(Diagnostics& diag, const IoStatus& s);
 // "PATH: read failed at user #N: REASON" (or "write failed").
-void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s, const char* failed,
-                          long user);
+void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s,
+                          const char* failed, long user);
 // "PATH: close failed: REASON".
 void ReportUserFileClose(Diagnostics& diag, const IoStatus& s);
 

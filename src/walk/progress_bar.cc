@@ -4,8 +4,7 @@
 
 namespace kelvor {
 
-void ProgressStart(ProgressBar* bar, uint64_t file_length,
-                   ScreenPlace trough) {
+void ProgressStart(ProgressBar* bar, uint64_t file_length, ScreenPlace trough) {
   bar->step = (file_length + 49) / 50 + 1;
   bar->threshold = bar->step;
   bar->bytes_read = 0;
