@@ -70,13 +70,10 @@ struct Night {
     for (size_t i = 0; i < records.size();) {
       const int64_t index = block.first_index + static_cast<int64_t>(i);
       std::span<const UserRecord> rest = records.subspan(i);
-      const uint64_t quiet = PiecesBeforeNextBlock(bar, kUserRecordSize);
-      if (quiet < rest.size()) rest = rest.first(static_cast<size_t>(quiet));
-      // The rule copied in, so that the look at each user keeps it in a
-      // register rather than reading it again past the shows' own stores.
+      const uint64_t unseen = RecordsBeforeNextBlock(bar, kUserRecordSize);
+      if (unseen < rest.size()) rest = rest.first(static_cast<size_t>(unseen));
       const size_t run = shows.SkippedRun(
-          rest,
-          [rule = rule](const UserRecord& r) { return PassesBy(rule, r); });
+          rest, [this](const UserRecord& r) { return PassesBy(rule, r); });
       if (run == 0) {
         const WalkResult one = HandleOneByOne(
             env, index, records.subspan(i, 1),

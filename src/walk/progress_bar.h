@@ -33,12 +33,13 @@ inline void ProgressAdvance(ProgressBar* bar, Console& c, uint64_t n) {
   if (bar->bytes_read > bar->threshold) ProgressDraw(bar, c);
 }
 
-// How many more pieces of `piece` bytes each can be counted before the
+// How many more records of `record_bytes` each can be counted before the
 // next block is drawn: a walk counts that many at once.
-inline uint64_t PiecesBeforeNextBlock(const ProgressBar& bar, uint64_t piece) {
+inline uint64_t RecordsBeforeNextBlock(const ProgressBar& bar,
+                                       uint64_t record_bytes) {
   return bar.bytes_read > bar.threshold
              ? 0
-             : (bar.threshold - bar.bytes_read) / piece;
+             : (bar.threshold - bar.bytes_read) / record_bytes;
 }
 
 }  // namespace kelvor
