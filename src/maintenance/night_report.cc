@@ -2,13 +2,10 @@
 
 #include <cstdio>
 
+#include "host/failure_text.h"
+
 namespace kelvor {
 namespace {
-
-std::string PathOf(const IoStatus& s, const std::string& name) {
-  std::string path = s.shown_path();
-  return path.empty() ? ShownPath(name) : path;
-}
 
 // "#N", the user's number as the screen and the log give it.
 std::string UserNumber(long user) {
@@ -22,7 +19,7 @@ std::string UserNumber(long user) {
 void ReportLogOpen(Env& env, const IoStatus& s, const std::string& log_path) {
   // The default path names a DOS folder: the sysop's first night meets
   // this line, and it says what to do.
-  env.ReportError("change log " + PathOf(s, log_path) + ": " + s.reason() +
+  env.ReportError("change log " + FailureText(s, log_path) +
                   " (set its path with kelvor CONFIG)");
 }
 
@@ -38,8 +35,7 @@ void ReportLogWrite(Env& env, const IoStatus& s, const std::string& log_path,
   } else {
     what = "write failed at the trailer";
   }
-  env.ReportError("change log " + PathOf(s, log_path) + ": " + what + ": " +
-                  s.reason());
+  env.ReportError("change log " + FailureText(s, log_path, what));
 }
 
 }  // namespace kelvor
