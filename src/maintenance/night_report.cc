@@ -2,13 +2,10 @@
 
 #include <cstdio>
 
+#include "host/failure_text.h"
+
 namespace kelvor {
 namespace {
-
-std::string PathOf(const IoStatus& s, const std::string& name) {
-  std::string path = s.shown_path();
-  return path.empty() ? ShownPath(name) : path;
-}
 
 // "#N", the user's number as the screen and the log give it.
 std::string UserNumber(long user) {
@@ -23,7 +20,7 @@ void ReportLogOpen(Diagnostics& diag, const IoStatus& s,
                    const std::string& log_path) {
   // The default path names a DOS folder: the sysop's first night meets
   // this line, and it says what to do.
-  diag.Report("change log " + PathOf(s, log_path) + ": " + s.reason() +
+  diag.Report("change log " + FailureText(s, log_path) +
               " (set its path with kelvor CONFIG)");
 }
 
@@ -44,8 +41,7 @@ void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
       what = "close failed";
       break;
   }
-  diag.Report("change log " + PathOf(s, log_path) + ": " + what + ": " +
-              s.reason());
+  diag.Report("change log " + FailureText(s, log_path, what));
 }
 
 }  // namespace kelvor

@@ -7,16 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "host/failure_text.h"
 #include "report/change_log_lines.h"
 #include "report/report_verbs.h"
 
 namespace kelvor {
 namespace {
 
-std::string LogError(const IoStatus& status, const std::string& host) {
-  const std::string path = status.shown_path();
-  return "change log " + (path.empty() ? ShownPath(host) : path) + ": " +
-         status.reason();
+// "change log <path>: <reason>".
+std::string LogFailure(const IoStatus& status, const std::string& host) {
+  return "change log " + FailureText(status, host);
 }
 
 struct LogRecord {
@@ -28,6 +28,28 @@ struct LogRecord {
   const char* action = nullptr;  // "restamp", "clear", or none logged
   bool stopped = false;
 };
+
+constexpr auto kLogColumns = MakeColumns<LogRecord>(
+    Column{"RUN DATE", "run_date", 10,
+           [](const LogRecord& r) {
+             // A header always has its date: missing means none read yet.
+             return MaybeText{r.run_date ? std::string_view(*r.run_date) : ""};
+           },
+           "?"},
+    Column{"USER", "user", 8,
+           [](const LogRecord& r) { return Number{r.user}; }},
+    Column{"NAME", "name", 35, [](const LogRecord& r) { return Text{r.name}; }},
+    Column{"FROM", "from_level", 6,
+           [](const LogRecord& r) { return Number{r.from_level}; }},
+    Column{"TO", "to_level", 6,
+           [](const LogRecord& r) { return Number{r.to_level}; }},
+    Column{"ACTION", "action", 7,
+           [](const LogRecord& r) {
+             return MaybeText{r.action != nullptr ? r.action : ""};
+           },
+           "?"},
+    Column{"RUN", "stopped", kLastColumn,
+           [](const LogRecord& r) { return Flag{r.stopped}; }});
 
 struct Tally {
   int64_t runs = 0;
@@ -60,94 +82,15 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
   return status->ok();
 }
 
-class LogPrinter {
- public:
-  LogPrinter(const ReportRequest& r, Output& out) : r_(r), out_(out) {}
-
-  void Head() {
-    if (r_.format == Format::kTable) {
-      out_.Put(TableLine()
-                   .Left("RUN DATE", 10)
-                   .Right("USER", 8)
-                   .Left("NAME", 35)
-                   .Right("FROM", 6)
-                   .Right("TO", 6)
-                   .Left("ACTION", 7)
-                   .Last("RUN")
-                   .Done());
-    } else if (r_.format == Format::kTsv) {
-      out_.Put("run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\n");
-    }
-  }
-
-  void Record(const LogRecord& rec) {
-    if (r_.user != 0 && rec.user != r_.user) return;
-    switch (r_.format) {
-      case Format::kTable:
-        out_.Put(TableLine()
-                     .Left(rec.run_date.value_or("?"), 10)
-                     .Right(rec.user, 8)
-                     .Left(rec.name, 35)
-                     .Right(rec.from_level, 6)
-                     .Right(rec.to_level, 6)
-                     .Left(rec.action != nullptr ? rec.action : "?", 7)
-                     .Last(rec.stopped ? "stopped" : "")
-                     .Done());
-        break;
-      case Format::kTsv:
-        out_.Put(TsvLine()
-                     .Field(rec.run_date.value_or(""))
-                     .Field(rec.user)
-                     .Field(rec.name)
-                     .Field(rec.from_level)
-                     .Field(rec.to_level)
-                     .Field(rec.action != nullptr ? rec.action : "")
-                     .Field(rec.stopped ? "true" : "false")
-                     .Done());
-        break;
-      case Format::kJson:
-        out_.Put(tally.records == 0 ? "\n" : ",\n");
-        out_.Put(
-            JsonRow()
-                .TextOrNull("run_date", rec.run_date.value_or(""))
-                .Number("user", rec.user)
-                .Text("name", rec.name)
-                .Number("from_level", rec.from_level)
-                .Number("to_level", rec.to_level)
-                .TextOrNull("action", rec.action != nullptr ? rec.action : "")
-                .Bool("stopped", rec.stopped)
-                .Done());
-        break;
-    }
-    ++tally.records;
-  }
-
-  // A line not of the log's form: shown as it stands in the table (unless
-  // one user's history was asked for), counted in every format.
-  void Other(const std::string& text) {
-    ++tally.other_lines;
-    if (r_.format == Format::kTable && r_.user == 0) {
-      out_.Put(ShownText(text));
-      out_.Put('\n');
-    }
-  }
-
-  Tally tally;
-
- private:
-  const ReportRequest& r_;
-  Output& out_;
-};
-
 }  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
-              ReportContext& ctx) {
+              ReportWriter& writer, ReportContext& ctx) {
   const std::string name =
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
-    ctx.diag->Report(std::string(kSettingsFileName) +
-                     " names no change log; give the log as FILE");
+    NoteFailure(ctx, std::string(kSettingsFileName) +
+                         " names no change log; give the log as FILE");
     return kReportFailed;
   }
   const std::string host = ctx.host_path(name);
@@ -158,25 +101,19 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   std::unique_ptr<File> file;
   if (const IoStatus opened = ctx.env->Open(name, OpenMode::kRead, &file);
       !opened.ok()) {
-    ctx.diag->Report(LogError(opened, host) + whose);
+    NoteFailure(ctx, LogFailure(opened, host) + whose);
     return kReportFailed;
   }
   std::vector<bool> stopped;
   IoStatus read;
   if (!StoppedRuns(*file, &stopped, &read)) {
-    ctx.diag->Report(LogError(read, host));
+    NoteFailure(ctx, LogFailure(read, host));
     return kReportFailed;
   }
 
-  Output& out = *ctx.out;
-  LogPrinter printer(r, out);
-  printer.Head();
-  if (r.format == Format::kJson) {
-    std::string text = JsonRow().Text("log", ShownPath(host)).Done();
-    text.pop_back();  // the closing brace: the rows and summary follow
-    out.Put(text);
-    out.Put(",\"rows\":[");
-  }
+  const std::string shown_log = ShownPath(host);
+  writer.Begin(kLogColumns, {{"log", shown_log}});
+  Tally t;
 
   LogLineReader lines(file.get());
   std::string text;
@@ -185,7 +122,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   bool run_stopped = false;
   std::optional<LogRecord> pending;  // a lowered user awaiting its stamp line
   auto flush_pending = [&] {
-    if (pending) printer.Record(*pending);
+    if (pending && (r.user == 0 || pending->user == r.user)) {
+      writer.WriteRow(kLogColumns, *pending);
+      ++t.records;
+    }
     pending.reset();
   };
   while (lines.Next(&text)) {
@@ -221,7 +161,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
       case LogLineKind::kRestamped:  // a stamp line without its user
       case LogLineKind::kCleared:
       case LogLineKind::kOther:
-        printer.Other(text);
+        // Shown as it stands (unless one user's history was asked for),
+        // counted in every format.
+        ++t.other_lines;
+        if (r.user == 0) writer.PassLine(text);
         break;
       case LogLineKind::kBlank:
       case LogLineKind::kRule:
@@ -232,37 +175,27 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   }
   flush_pending();
   if (!lines.status().ok()) {
-    ctx.diag->Report(LogError(lines.status(), host));
+    NoteFailure(ctx, LogFailure(lines.status(), host));
     return kReportFailed;
   }
 
-  Tally& t = printer.tally;
   t.runs = static_cast<int64_t>(std::min(runs, stopped.size()));
   for (size_t i = 0; i < static_cast<size_t>(t.runs); ++i) {
     t.stopped_runs += stopped[i] ? 1 : 0;
   }
-  if (r.format == Format::kTable) {
-    char line[200];
-    std::snprintf(
-        line, sizeof line,
-        "\n%lld run(s), %lld of them stopped; %lld user(s) lowered%s; "
-        "%lld line(s) not in the log's form.\n",
-        static_cast<long long>(t.runs), static_cast<long long>(t.stopped_runs),
-        static_cast<long long>(t.records), r.user != 0 ? " (this user)" : "",
-        static_cast<long long>(t.other_lines));
-    out.Put(line);
-    out.Put("Change log: " + ShownPath(host) + whose + ".\n");
-  } else if (r.format == Format::kJson) {
-    out.Put(t.records == 0 ? "]" : "\n]");
-    out.Put(",\"summary\":");
-    out.Put(JsonRow()
-                .Number("runs", t.runs)
-                .Number("stopped_runs", t.stopped_runs)
-                .Number("records", t.records)
-                .Number("other_lines", t.other_lines)
-                .Done());
-    out.Put("}\n");
-  }
+  char counts[200];
+  std::snprintf(
+      counts, sizeof counts,
+      "%lld run(s), %lld of them stopped; %lld user(s) lowered%s; "
+      "%lld line(s) not in the log's form.\n",
+      static_cast<long long>(t.runs), static_cast<long long>(t.stopped_runs),
+      static_cast<long long>(t.records), r.user != 0 ? " (this user)" : "",
+      static_cast<long long>(t.other_lines));
+  writer.End({{"runs", t.runs},
+              {"stopped_runs", t.stopped_runs},
+              {"records", t.records},
+              {"other_lines", t.other_lines}},
+             std::string(counts) + "Change log: " + shown_log + whose + ".\n");
   return kReportOk;
 }
 

@@ -1,43 +1,70 @@
 #include "report/report.h"
 
+#include "host/failure_text.h"
 #include "report/report_verbs.h"
 #include "userfile/user_file.h"
 
 namespace kelvor {
+namespace {
+
+// KELVOR.DAT, or the defaults where it is not there; false when it could
+// not be read.
+bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
+                        ReportSettings* settings) {
+  const IoStatus read =
+      ReadSettings(*ctx.env, &settings->record, &settings->found);
+  if (!read.ok()) {
+    NoteFailure(ctx, read.ToString());
+    return false;
+  }
+  // The table and JSON say so in their output; TSV has no room for it.
+  if (!settings->found && request.format == Format::kTsv) {
+    ctx.notice =
+        std::string(kSettingsFileName) + " is not there: the defaults are used";
+  }
+  return true;
+}
+
+}  // namespace
+
+void NoteFailure(ReportContext& ctx, const std::string& text) {
+  ctx.diag->Report(text);
+}
 
 std::string ReadError(const IoStatus& status, const std::string& name,
                       const std::string& what) {
-  const std::string path = status.shown_path();
-  return (path.empty() ? ShownPath(name) : path) + ": " + what + ": " +
-         status.reason();
+  return FailureText(status, name, what);
 }
 
 bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file) {
   const IoStatus opened = ctx.env->Open(kUserFileName, OpenMode::kRead, file);
   if (opened.ok()) return true;
-  ctx.diag->Report(opened.ToString());
+  NoteFailure(ctx, opened.ToString());
   return false;
 }
 
 int RunReport(const ReportRequest& request, ReportContext& ctx) {
-  if (request.verb == Verb::kLevels) return LevelsReport(request, ctx);
+  ReportWriter writer(request.format, *ctx.out);
   ReportSettings settings;
-  // The log needs the settings only for its path.
-  if (request.verb == Verb::kPreview || !request.has_log_file) {
-    const IoStatus read =
-        ReadSettings(*ctx.env, &settings.record, &settings.found);
-    if (!read.ok()) {
-      ctx.diag->Report(read.ToString());
-      return kReportFailed;
+  switch (request.verb) {
+    case Verb::kPreview: {
+      if (!ReadReportSettings(request, ctx, &settings)) return kReportFailed;
+      const ClockReading night =
+          request.has_as_of ? request.as_of : ctx.env->Now();
+      return PreviewReport(request, settings, night, writer, ctx);
     }
-    if (!settings.found && request.format == Format::kTsv) {
-      ctx.notice = std::string(kSettingsFileName) +
-                   " is not there: the defaults are used";
-    }
+    case Verb::kLevels:
+      return LevelsReport(writer, ctx);
+    case Verb::kLog:
+      // The log needs the settings only for its path.
+      if (!request.has_log_file &&
+          !ReadReportSettings(request, ctx, &settings)) {
+        return kReportFailed;
+      }
+      return LogReport(request, settings, writer, ctx);
   }
-  if (request.verb == Verb::kLog) return LogReport(request, settings, ctx);
-  const ClockReading night = request.has_as_of ? request.as_of : ctx.env->Now();
-  return PreviewReport(request, settings, night, ctx);
+  // Not a verb: the command line gives none such.
+  return kReportBadUsage;
 }
 
 }  // namespace kelvor

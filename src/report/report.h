@@ -17,8 +17,6 @@ constexpr int kReportOk = 0;
 constexpr int kReportFailed = 1;    // a file could not be opened or read
 constexpr int kReportBadUsage = 2;  // a bad command line
 
-// A verb that ends with status 1 notes what failed in `diag`, as kelvor's
-// modes do; main prints it.
 struct ReportContext {
   Env* env = nullptr;
   Diagnostics* diag = nullptr;
@@ -33,9 +31,13 @@ struct ReportContext {
 // Runs one verb; returns the exit status.
 int RunReport(const ReportRequest& request, ReportContext& ctx);
 
-// "<host path>: <what>: <reason>" for a read that failed ("SFUSERS.DAT:
-// read failed at user #601: Input/output error"); the path is the status's,
-// or `name` where the status carries none.
+// Notes what made a verb end with status 1, the one line main prints on
+// standard error; every failure of the report is noted here.
+void NoteFailure(ReportContext& ctx, const std::string& text);
+
+// FailureText for a file the report reads ("SFUSERS.DAT: read failed at
+// user #601: Input/output error"), `name` standing for the path where the
+// status carries none.
 std::string ReadError(const IoStatus& status, const std::string& name,
                       const std::string& what);
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "text/convert_number.h"
 
@@ -18,6 +19,20 @@ const char kReportUsage[] =
     "  kelvor-report --help | --version\n";
 
 namespace {
+
+// The verbs by the names the command line gives them, in the order the
+// usage lists them. A new verb has its name here, its words and options in
+// ParseReportArgs (-Wswitch points to both places), and its line in the
+// usage and in kelvor-report(1).
+struct VerbName {
+  const char* name;
+  Verb verb;
+};
+constexpr VerbName kVerbNames[] = {
+    {"preview", Verb::kPreview},
+    {"levels", Verb::kLevels},
+    {"log", Verb::kLog},
+};
 
 // What --help shows after the usage.
 const char kReportHelpDetails[] =
@@ -59,8 +74,7 @@ ArgsOutcome AskedFor(const std::vector<std::string>& args) {
   return version ? ArgsOutcome::kVersion : ArgsOutcome::kRun;
 }
 
-}  // namespace
-
+// "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
 bool ParseIsoDate(const std::string& text, ClockReading* date) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
       !AllDigits(text, 0, 4) || !AllDigits(text, 5, 2) ||
@@ -77,6 +91,8 @@ bool ParseIsoDate(const std::string& text, ClockReading* date) {
   *date = ClockReading{y, m, d, 0, 0, 0};
   return true;
 }
+
+}  // namespace
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
@@ -101,21 +117,30 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       ->check(CLI::IsMember({"table", "tsv", "json"}));
   app.add_option("-C", r.dir);
 
+  // Each verb's words and options, as the command line gives them.
   std::string from, to, days, as_of;
-  CLI::App* preview = app.add_subcommand("preview");
-  preview->set_help_flag();
-  preview->add_option("FROM", from)->required();
-  preview->add_option("TO", to)->required();
-  preview->add_option("DAYS", days)->required();
-  CLI::Option* as_of_option = preview->add_option("--as-of", as_of);
-
-  CLI::App* levels = app.add_subcommand("levels");
-  levels->set_help_flag();
-
-  CLI::App* log = app.add_subcommand("log");
-  log->set_help_flag();
-  CLI::Option* file_option = log->add_option("FILE", r.log_file);
-  log->add_option("--user", r.user)->check(CLI::PositiveNumber);
+  CLI::Option* as_of_option = nullptr;
+  CLI::Option* file_option = nullptr;
+  CLI::App* verb_commands[std::size(kVerbNames)];
+  for (size_t i = 0; i < std::size(kVerbNames); ++i) {
+    CLI::App* sub = app.add_subcommand(kVerbNames[i].name);
+    sub->set_help_flag();
+    verb_commands[i] = sub;
+    switch (kVerbNames[i].verb) {
+      case Verb::kPreview:
+        sub->add_option("FROM", from)->required();
+        sub->add_option("TO", to)->required();
+        sub->add_option("DAYS", days)->required();
+        as_of_option = sub->add_option("--as-of", as_of);
+        break;
+      case Verb::kLevels:
+        break;
+      case Verb::kLog:
+        file_option = sub->add_option("FILE", r.log_file);
+        sub->add_option("--user", r.user)->check(CLI::PositiveNumber);
+        break;
+    }
+  }
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -129,26 +154,38 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   r.format = format == "json"  ? Format::kJson
              : format == "tsv" ? Format::kTsv
                                : Format::kTable;
-  if (preview->parsed()) {
-    r.verb = Verb::kPreview;
-    // The night's own conversion: leading blanks, a sign, digits, the low
-    // 16 bits; words without digits are 0.
-    r.from_level = ConvertNumber(from.c_str());
-    r.to_level = ConvertNumber(to.c_str());
-    r.days = ConvertNumber(days.c_str());
-    if (as_of_option->count() > 0) {
-      if (!ParseIsoDate(as_of, &r.as_of)) {
-        parsed.outcome = ArgsOutcome::kBad;
-        parsed.message = "--as-of " + as_of + ": not a date (YYYY-MM-DD)";
-        return parsed;
+  const size_t given = static_cast<size_t>(
+      std::find_if(std::begin(verb_commands), std::end(verb_commands),
+                   [](const CLI::App* sub) { return sub->parsed(); }) -
+      std::begin(verb_commands));
+  if (given == std::size(kVerbNames)) {
+    // require_subcommand(1) lets no command line through without a verb.
+    parsed.outcome = ArgsOutcome::kBad;
+    parsed.message = "no verb given";
+    return parsed;
+  }
+  r.verb = kVerbNames[given].verb;
+  switch (r.verb) {
+    case Verb::kPreview:
+      // The night's own conversion: leading blanks, a sign, digits, the low
+      // 16 bits; words without digits are 0.
+      r.from_level = ConvertNumber(from.c_str());
+      r.to_level = ConvertNumber(to.c_str());
+      r.days = ConvertNumber(days.c_str());
+      if (as_of_option->count() > 0) {
+        if (!ParseIsoDate(as_of, &r.as_of)) {
+          parsed.outcome = ArgsOutcome::kBad;
+          parsed.message = "--as-of " + as_of + ": not a date (YYYY-MM-DD)";
+          return parsed;
+        }
+        r.has_as_of = true;
       }
-      r.has_as_of = true;
-    }
-  } else if (levels->parsed()) {
-    r.verb = Verb::kLevels;
-  } else {
-    r.verb = Verb::kLog;
-    r.has_log_file = file_option->count() > 0;
+      break;
+    case Verb::kLevels:
+      break;
+    case Verb::kLog:
+      r.has_log_file = file_option->count() > 0;
+      break;
   }
   return parsed;
 }

@@ -12,6 +12,7 @@
 
 namespace kelvor {
 
+// The verbs; their names on the command line are in report_args.cc.
 enum class Verb { kPreview, kLevels, kLog };
 
 struct ReportRequest {
@@ -45,9 +46,6 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
 
 // The usage lines a bad command line shows; --help shows them first.
 extern const char kReportUsage[];
-
-// "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
-bool ParseIsoDate(const std::string& text, ClockReading* date);
 
 }  // namespace kelvor
 

@@ -74,7 +74,11 @@ TEST(ReportBinaryTest, JsonReadsBackWithEveryNameByteAndTsvColumnsHold) {
   dir.Write("SFUSERS.DAT", Bytes(users));
   dir.Write("KELVOR.DAT", SettingsBytes(true));
   std::vector<std::string> names;
-  for (size_t i = 0; i < 64; ++i) names.push_back(ShownName(users[i]));
+  for (size_t i = 0; i < 64; ++i) {
+    char name[kMaxNameLength + 1];
+    names.push_back(
+        ShownText(std::string_view(name, NameText(users[i], name))));
+  }
 
   const BinaryRun preview =
       Report(dir, {"preview", "20", "10", "30", "--format", "json"});

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   };
   int status = kelvor::RunReport(parsed.request, ctx);
   if (!out.Flush() && status == kelvor::kReportOk) {
-    diag.Report("standard output: " +
-                kelvor::IoStatus::Error(write_error).reason());
+    kelvor::NoteFailure(ctx, "standard output: " +
+                                 kelvor::IoStatus::Error(write_error).reason());
     status = kelvor::kReportFailed;
   }
   if (status != kelvor::kReportOk) {

@@ -1,6 +1,6 @@
-// What kelvor-report prints and how: the three formats, standard output
-// gathered in large pieces, and the texts every verb shows the same way
-// (names, subscription stamps, columns of a table).
+// What kelvor-report prints with: standard output gathered in large
+// pieces, and the pieces its rows are made of, written in place (names,
+// subscription stamps, numbers, padded cells, JSON strings).
 #ifndef KELVOR_REPORT_REPORT_OUTPUT_H_
 #define KELVOR_REPORT_REPORT_OUTPUT_H_
 
@@ -17,6 +17,8 @@
 
 namespace kelvor {
 
+// How a report's rows are written: aligned columns for a person, or
+// tab-separated fields or a JSON document for a script.
 enum class Format { kTable, kTsv, kJson };
 
 // Standard output, or a test's string: written once 64 KiB are pending
@@ -35,11 +37,6 @@ class Output {
     char* at = Room(text.size());
     std::memcpy(at, text.data(), text.size());
     Commit(at + text.size());
-  }
-  void Put(char ch) {
-    char* at = Room(1);
-    *at = ch;
-    Commit(at + 1);
   }
   // Room for `n` bytes behind what is pending, to be written in place and
   // handed to Commit: the rows that come by the thousand are made there,
@@ -69,72 +66,39 @@ class Output {
 // Code page 437 text as UTF-8, a byte below 32 or 127 as "?": no name can
 // bring a control code, a tab or a line end into the output.
 std::string ShownText(std::string_view cp437);
-// The same appended to *out.
-void AppendShownText(std::string_view cp437, std::string* out);
-// The record's name so, into *out (its room kept from row to row).
-void ShownName(const UserRecord& r, std::string* out);
-std::string ShownName(const UserRecord& r);
 
-// The stamp as "YYYY-MM-DD hh:mm:ss", each field as stored (a month 13
-// stays 13; the seconds are the stored half-seconds doubled), or "" for a
-// stamp without a date.
-std::string StampText(DateStamp stamp);
-// The same in `buf`, without a heap allocation.
-constexpr size_t kStampTextSize = 19;
-std::string_view StampText(DateStamp stamp, char (&buf)[kStampTextSize]);
+// "%lld" of `value`.
+std::string Decimal(long long value);
 
-// A table row in the making: each column padded to its width in screen
-// columns (one per code point), numbers set to the right.
-class TableLine {
- public:
-  TableLine& Left(std::string_view text, int width);
-  TableLine& Right(std::string_view text, int width);
-  TableLine& Right(long long value, int width);
-  // The last column: not padded.
-  TableLine& Last(std::string_view text);
-  // The line with trailing blanks taken off and its line end.
-  std::string Done();
-  // The same, left in the line's own buffer; Clear() then starts the next
-  // line in the same room, for rows made by the million.
-  std::string_view Finish();
-  void Clear() { text_.clear(); }
+// The pieces below are written in place (see Output::Room), each at `at`,
+// and return the end of what they wrote.
 
- private:
-  void Gap();
-  std::string text_;
-};
-
-// The cells of a table row written in place (see Output::Room), for the
-// rows that come by the thousand: the same text as TableLine's, without a
-// string to grow. Each returns the end of what it wrote.
+// The two blanks between the columns of a table.
 inline char* PutGap(char* at) {
   at[0] = ' ';
   at[1] = ' ';
   return at + 2;
 }
-// "00" to "99", two bytes each.
-extern const char kTwoDigits[201];
-// The digits of `m` made backwards to end at `end`, two at a time; returns
-// the first. In the unsigned type given: 32-bit division by 100 is the
-// cheaper, and nearly every number fits it.
-template <typename Unsigned>
-char* DigitsBefore(char* end, Unsigned m) {
-  while (m >= 100) {
-    end -= 2;
-    std::memcpy(end, kTwoDigits + 2 * (m % 100), 2);
-    m /= 100;
-  }
-  if (m >= 10) {
-    end -= 2;
-    std::memcpy(end, kTwoDigits + 2 * m, 2);
-  } else {
-    *--end = static_cast<char>('0' + m);
-  }
-  return end;
+
+// `bytes` as they are.
+inline char* PutBytes(char* at, std::string_view bytes) {
+  std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
 }
-// `value` set to the right of `width` columns: the usual case inline, so
-// that the width is a constant where a row is made.
-char* PutRightWide(char* at, long long value, int width);
+
+// `n` blanks; none for n <= 0.
+inline char* PutBlanks(char* at, int n) {
+  if (n <= 0) return at;
+  std::memset(at, ' ', static_cast<size_t>(n));
+  return at + n;
+}
+
+// "%lld" of `value`: at most kMaxDecimalLength bytes.
+char* PutDecimal(char* at, long long value);
+
+// `value` set to the right of `width` columns ("%*lld"). The usual case is
+// inline, so that the width is a constant where a row is made.
+char* PutRightAnyWidth(char* at, long long value, int width);
 inline char* PutRight(char* at, long long value, int width) {
   static constexpr long long kTenTo[] = {
       1,           10,           100,          1000,      10000,
@@ -142,82 +106,59 @@ inline char* PutRight(char* at, long long value, int width) {
       10000000000, 100000000000, 1000000000000};
   if (width < 1 || width > 12 || value <= -kTenTo[width - 1] ||
       value >= kTenTo[width]) {
-    return PutRightWide(at, value, width);
+    return PutRightAnyWidth(at, value, width);
   }
   // The column blanked and the digits made into it.
   std::memset(at, ' ', static_cast<size_t>(width));
-  const unsigned long long m =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                : static_cast<unsigned long long>(value);
-  char* first = m <= UINT32_MAX
-                    ? DigitsBefore(at + width, static_cast<uint32_t>(m))
-                    : DigitsBefore(at + width, m);
-  if (value < 0) first[-1] = '-';
+  FormatDecimal(static_cast<long>(value), at + width);
   return at + width;
 }
-// `text` of one byte per character (ASCII) padded to `width` columns.
-char* PutLeft(char* at, std::string_view ascii, int width);
-// The record's name as ShownName shows it, padded to `width` columns (at
-// most kMaxNameLength). May write scratch bytes behind what it returns, up
-// to kShownNameRoom in all.
+
+// The columns UTF-8 text takes: one for each code point.
+inline int ScreenColumns(std::string_view utf8) {
+  int n = 0;
+  for (const char ch : utf8) {
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+// UTF-8 `text` padded with blanks to `width` columns: text.size() + width
+// bytes at most.
+inline char* PutText(char* at, std::string_view utf8, int width) {
+  at = PutBytes(at, utf8);
+  return width <= 0 ? at : PutBlanks(at, width - ScreenColumns(utf8));
+}
+
+// The record's name as ShownText shows it (as many bytes as its length
+// byte says, up to its first zero byte), padded to `width` columns (at
+// most kMaxNameLength; 0 for none). May write scratch bytes behind what it
+// returns, up to kShownNameRoom in all.
 char* PutShownName(char* at, const UserRecord& r, int width);
 constexpr size_t kShownNameRoom = kMaxNameLength * 3 + 8;
-// StampText's text; nothing for a stamp without a date.
+
+// The stamp as "YYYY-MM-DD hh:mm:ss", each field as stored (a month 13
+// stays 13; the seconds are the stored half-seconds doubled); nothing for
+// a stamp without a date.
+constexpr size_t kStampTextSize = 19;
 char* PutStamp(char* at, DateStamp stamp);
-// The end of a row that began at `start`: trailing blanks taken off and the
-// line end put.
-inline char* EndRow(const char* start, char* at) {
+
+// The end of a table row that began at `start`: trailing blanks taken off
+// and the line end put.
+inline char* EndTableRow(const char* start, char* at) {
   while (at != start && at[-1] == ' ') --at;
   *at = '\n';
   return at + 1;
 }
 
-// Tab-separated fields; texts here never hold a tab or line end, as
-// ShownText sees to.
-class TsvLine {
- public:
-  TsvLine& Field(std::string_view text);
-  TsvLine& Field(long long value);
-  std::string Done();
-  // As TableLine's.
-  std::string_view Finish();
-  void Clear() {
-    text_.clear();
-    first_ = true;
-  }
-
- private:
-  std::string text_;
-  bool first_ = true;
-};
-
-// One JSON object on one line, its members in the order given: every
-// object a verb prints, made straight into text. A JSON library's writer
-// was measured at twice the time of a whole preview of 60,000 rows (it sets
-// up for each text it writes); texts here are valid UTF-8 already, and
-// escaping them takes a few lines (see JsonString). The tests read the
-// output back with two independent parsers.
-class JsonRow {
- public:
-  JsonRow& Number(const char* key, long long value);
-  JsonRow& Text(const char* key, std::string_view utf8);
-  // null for an empty text: a field with nothing to show.
-  JsonRow& TextOrNull(const char* key, std::string_view utf8);
-  JsonRow& Bool(const char* key, bool value);
-  std::string Done();
-
- private:
-  void Key(const char* key);
-  std::string text_ = "{";
-};
-
 // `utf8` as a JSON string, quotes included: '"' and '\\' escaped, bytes
-// below 0x20 as \u00XX, everything else (UTF-8 included) as it is.
-std::string JsonString(std::string_view utf8);
-
-std::string Decimal(long long value);
-// The same in `buf`, without a heap allocation.
-std::string_view Decimal(long long value, char (&buf)[kMaxDecimalLength]);
+// below 0x20 as \u00XX, everything else (UTF-8 included) as it is. The
+// texts are valid UTF-8 already, so a JSON library's writer, which sets up
+// for each text it writes, is not needed (it was measured at twice the
+// time of a whole preview of 60,000 rows); the tests read the output back
+// with two independent parsers.
+char* PutJsonString(char* at, std::string_view utf8);
+constexpr size_t JsonStringRoom(size_t utf8_size) { return 2 + 6 * utf8_size; }
 
 }  // namespace kelvor
 

@@ -2,10 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace kelvor {
 namespace {
+
+// What a piece wrote at the start of `room`, up to `end`.
+std::string Written(const char* room, const char* end) {
+  return std::string(room, static_cast<size_t>(end - room));
+}
+
+std::string StampShown(DateStamp stamp) {
+  char room[kStampTextSize];
+  return Written(room, PutStamp(room, stamp));
+}
+
+// The record's name as ShownText shows its text, padded by characters.
+std::string PaddedName(const UserRecord& r, int width) {
+  char name[kMaxNameLength + 1];
+  std::string shown = ShownText(std::string_view(name, NameText(r, name)));
+  const int columns = ScreenColumns(shown);
+  if (columns < width) shown.append(static_cast<size_t>(width - columns), ' ');
+  return shown;
+}
 
 TEST(ReportOutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
   for (int b = 1; b < 256; ++b) {
@@ -26,17 +46,18 @@ TEST(ReportOutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
 
 TEST(ReportOutputTest, StampsShowTheirFieldsAsStored) {
   // Month 13, hour 31, minute 63, 31 half-seconds: shown, not mended.
-  EXPECT_EQ(StampText(DateStamp{0xFFFF, (13 << 9) | (13 << 5) | 31}),
+  EXPECT_EQ(StampShown(DateStamp{0xFFFF, (13 << 9) | (13 << 5) | 31}),
             "1993-13-31 31:63:62");
-  EXPECT_EQ(StampText(DateStamp{0x1234, (13 << 9) | (3 << 5)}), "");  // day 0
-  EXPECT_EQ(StampText(DateStamp{0, (13 << 9) | 1}), "");              // month 0
+  EXPECT_EQ(StampShown(DateStamp{0x1234, (13 << 9) | (3 << 5)}), "");  // day 0
+  EXPECT_EQ(StampShown(DateStamp{0, (13 << 9) | 1}), "");  // month 0
 }
 
-TEST(ReportOutputTest, ColumnsPadByCharactersNotBytes) {
-  EXPECT_EQ(TableLine().Left("\u00e9t\u00e9", 5).Right(7, 3).Last("x").Done(),
-            "\u00e9t\u00e9      7  x\n");
-  EXPECT_EQ(TableLine().Left("a", 4).Left("", 4).Done(), "a\n");
-  EXPECT_EQ(TsvLine().Field("a").Field("").Field(-3).Done(), "a\t\t-3\n");
+TEST(ReportOutputTest, TextPadsByCharactersNotBytes) {
+  char room[64];
+  EXPECT_EQ(Written(room, PutText(room, "\u00e9t\u00e9", 5)),
+            "\u00e9t\u00e9  ");
+  EXPECT_EQ(Written(room, PutText(room, "toolong", 3)), "toolong");
+  EXPECT_EQ(Written(room, PutText(room, "", 2)), "  ");
 }
 
 TEST(ReportOutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
@@ -60,15 +81,17 @@ TEST(ReportOutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
   want += big;
   for (int i = 0; i < 3000; ++i) {
     char* const start = out.Room(64);
-    out.Commit(EndRow(start, PutRight(start, i, 8)));
-    want += TableLine().Right(i, 8).Done();
+    out.Commit(EndTableRow(start, PutRight(start, i, 8)));
+    char line[16];
+    std::snprintf(line, sizeof line, "%8d\n", i);
+    want += line;
   }
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(got, want);
   EXPECT_LE(writes, 5);
 }
 
-TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
+TEST(ReportOutputTest, JsonStringsReadBackAsTheyWere) {
   // Every byte below 0x80 (a name shows none of the controls, but a path
   // may), quotes and backslashes, and the glyphs of every byte above.
   std::string text;
@@ -76,26 +99,24 @@ TEST(ReportOutputTest, JsonTextsReadBackAsTheyWere) {
   for (int b = 128; b < 256; ++b) {
     text += ShownText(std::string(1, static_cast<char>(b)));
   }
-  const std::string row =
-      JsonRow().Text("t", text).TextOrNull("n", "").Number("x", -5).Done();
-  const auto doc = nlohmann::json::parse(row);
-  EXPECT_EQ(doc["t"], text);
-  EXPECT_TRUE(doc["n"].is_null());
-  EXPECT_EQ(doc["x"], -5);
+  std::vector<char> room(JsonStringRoom(text.size()));
+  const std::string json =
+      Written(room.data(), PutJsonString(room.data(), text));
+  EXPECT_EQ(nlohmann::json::parse(json), text);
 }
 
-// The cells written in place must be TableLine's, byte for byte, for every
-// kind of name: each length, every byte value at every place of an eight
-// byte piece and of a short and a long name, a zero byte ending it early,
-// a negative length byte.
-TEST(ReportOutputTest, CellsWrittenInPlaceAreTheTableLinesText) {
+// The cells written in place must be the plain padded texts, byte for
+// byte, for every kind of name: each length, every byte value at every
+// place of a chunk and of a short and a long name, a zero byte ending it
+// early, a negative length byte.
+TEST(ReportOutputTest, CellsWrittenInPlaceAreThePaddedTexts) {
   auto check = [](const UserRecord& r) {
-    char room[kShownNameRoom + 64];
-    const char* end = PutShownName(room, r, 35);
-    // A last column keeps the padding from being taken off.
-    EXPECT_EQ(std::string(room, static_cast<size_t>(end - room)) + "  |\n",
-              TableLine().Left(ShownName(r), 35).Last("|").Done())
-        << int{r.bytes[0]};
+    for (const int width : {0, 35}) {
+      char room[kShownNameRoom];
+      EXPECT_EQ(Written(room, PutShownName(room, r, width)),
+                PaddedName(r, width))
+          << int{r.bytes[0]} << " " << width;
+    }
   };
   for (int length = 0; length <= 255; ++length) {
     UserRecord r;
@@ -122,10 +143,12 @@ TEST(ReportOutputTest, CellsWrittenInPlaceAreTheTableLinesText) {
          {0LL, 7LL, -7LL, 99LL, 100LL, -99999LL, -100000LL, 123456LL,
           99999999LL, 100000000LL, 999999999LL, -999999999LL, 1LL << 40}) {
       char room[64];
-      const char* end = PutRight(room, value, width);
-      EXPECT_EQ(std::string(room, static_cast<size_t>(end - room)) + "  |\n",
-                TableLine().Right(value, width).Last("|").Done())
+      char want[64];
+      std::snprintf(want, sizeof want, "%*lld", width, value);
+      EXPECT_EQ(Written(room, PutRight(room, value, width)), want)
           << value << " " << width;
+      std::snprintf(want, sizeof want, "%lld", value);
+      EXPECT_EQ(Written(room, PutDecimal(room, value)), want);
     }
   }
 }

@@ -1,25 +1,29 @@
 // The three verbs of kelvor-report, each reading what it needs through the
-// context's Env and printing to its Output.
+// context's Env and writing its rows through the ReportWriter.
 #ifndef KELVOR_REPORT_REPORT_VERBS_H_
 #define KELVOR_REPORT_REPORT_VERBS_H_
 
+#include <memory>
+
 #include "report/report.h"
+#include "report/report_writer.h"
 #include "settings/settings.h"
 
 namespace kelvor {
 
 // The settings as the night would find them: KELVOR.DAT, or the defaults
-// when it is not there (*found false).
+// when it is not there (found false).
 struct ReportSettings {
   SettingsRecord record;
   bool found = false;
 };
 
 int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
-                  const ClockReading& night, ReportContext& ctx);
-int LevelsReport(const ReportRequest& r, ReportContext& ctx);
+                  const ClockReading& night, ReportWriter& writer,
+                  ReportContext& ctx);
+int LevelsReport(ReportWriter& writer, ReportContext& ctx);
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
-              ReportContext& ctx);
+              ReportWriter& writer, ReportContext& ctx);
 
 // Opens SFUSERS.DAT for reading only; on failure notes why.
 bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file);

@@ -36,9 +36,9 @@ bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
         return true;
       });
   if (!read.status.ok()) {
-    ctx.diag->Report(
-        ReadError(read.status, kUserFileName,
-                  "read failed at user #" + Decimal(read.users + 1)));
+    NoteFailure(ctx,
+                ReadError(read.status, kUserFileName,
+                          "read failed at user #" + Decimal(read.users + 1)));
     return false;
   }
   *count = read.users;

@@ -3,31 +3,24 @@
 #include <cstdio>
 #include <string>
 
+#include "host/failure_text.h"
 #include "userfile/user_file.h"
 
 namespace kelvor {
-namespace {
-
-std::string PathOf(const IoStatus& s) {
-  std::string path = s.shown_path();
-  return path.empty() ? std::string(kUserFileName) : path;
-}
-
-}  // namespace
 
 void ReportUserFileOpen(Diagnostics& diag, const IoStatus& s) {
-  diag.Report(PathOf(s) + ": " + s.reason());
+  diag.Report(FailureText(s, kUserFileName));
 }
 
 void ReportUserFileFailed(Diagnostics& diag, const IoStatus& s,
                           const char* failed, long user) {
   char at[32];
-  std::snprintf(at, sizeof at, " at user #%ld: ", user);
-  diag.Report(PathOf(s) + ": " + failed + at + s.reason());
+  std::snprintf(at, sizeof at, " at user #%ld", user);
+  diag.Report(FailureText(s, kUserFileName, failed + std::string(at)));
 }
 
 void ReportUserFileClose(Diagnostics& diag, const IoStatus& s) {
-  diag.Report(PathOf(s) + ": close failed: " + s.reason());
+  diag.Report(FailureText(s, kUserFileName, "close failed"));
 }
 
 }  // namespace kelvor

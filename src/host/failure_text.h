@@ -1,0 +1,23 @@
+// The text of a failed file operation for standard error, made the same
+// way by every mode: "<host path>: <what>: <reason>".
+#ifndef KELVOR_HOST_FAILURE_TEXT_H_
+#define KELVOR_HOST_FAILURE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "host/io_status.h"
+
+namespace kelvor {
+
+// "<path>: <what>: <reason>" ("SFUSERS.DAT: read failed at user #601:
+// Input/output error"), or "<path>: <reason>" when `what` is empty. The
+// path is the status's own, as shown_path() shows it, or `path_if_none`
+// shown so (ShownPath) where the status carries none: a failure the
+// caller made up, or one from code that knew no host path.
+std::string FailureText(const IoStatus& status, std::string_view path_if_none,
+                        std::string_view what = {});
+
+}  // namespace kelvor
+
+#endif  // KELVOR_HOST_FAILURE_TEXT_H_

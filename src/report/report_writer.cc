@@ -1,0 +1,90 @@
+#include "report/report_writer.h"
+
+namespace kelvor {
+
+void TableWriter::PassLine(std::string_view cp437_line) {
+  out_.Put(ShownText(cp437_line));
+  out_.Put("\n");
+}
+
+void TableWriter::End(std::string_view summary_lines) {
+  out_.Put("\n");
+  out_.Put(summary_lines);
+}
+
+char* JsonWriter::PutKey(char* at, const char* key, bool first) {
+  if (!first) *at++ = ',';
+  *at++ = '"';
+  at = PutBytes(at, key);
+  *at++ = '"';
+  *at++ = ':';
+  return at;
+}
+
+void JsonWriter::PutMembers(Members members) {
+  out_.Put("{");
+  bool first = true;
+  for (const Member& m : members) {
+    const size_t room =
+        4 + std::strlen(m.key) +
+        (m.is_text ? JsonStringRoom(m.text.size()) : kMaxDecimalLength);
+    char* at = PutKey(out_.Room(room), m.key, first);
+    first = false;
+    out_.Commit(m.is_text ? PutJsonString(at, m.text)
+                          : PutDecimal(at, m.number));
+  }
+}
+
+void JsonWriter::Begin(Members about) {
+  // The object stays open: the rows and the summary follow.
+  PutMembers(about);
+  out_.Put(about.size() == 0 ? "\"rows\":[" : ",\"rows\":[");
+}
+
+void JsonWriter::End(Members summary) {
+  out_.Put(rows_ == 0 ? "]" : "\n]");
+  out_.Put(",\"summary\":");
+  PutMembers(summary);
+  out_.Put("}}\n");
+}
+
+char* JsonWriter::Cell(char* at, Stamp v) {
+  if (!v.stamp.HasDate()) return PutBytes(at, "null");
+  *at++ = '"';
+  at = PutStamp(at, v.stamp);
+  *at++ = '"';
+  return at;
+}
+
+char* JsonWriter::Cell(char* at, RecordName v) {
+  char name[kShownNameRoom];
+  const char* end = PutShownName(name, *v.record, 0);
+  return PutJsonString(at,
+                       std::string_view(name, static_cast<size_t>(end - name)));
+}
+
+void ReportWriter::PassLine(std::string_view cp437_line) {
+  switch (format_) {
+    case Format::kTable:
+      table_.PassLine(cp437_line);
+      return;
+    case Format::kTsv:
+    case Format::kJson:
+      return;
+  }
+}
+
+void ReportWriter::End(Members summary, std::string_view summary_lines) {
+  switch (format_) {
+    case Format::kTable:
+      table_.End(summary_lines);
+      return;
+    case Format::kTsv:
+      return;
+    case Format::kJson:
+      json_.End(summary);
+      return;
+  }
+}
+
+}  // namespace kelvor

@@ -1,0 +1,317 @@
+// The three forms a verb's rows are written in, each from the verb's
+// columns (report_columns.h): a table, TSV and a JSON document. A verb
+// hands its columns, its rows and its summary to a ReportWriter, which
+// passes them to the writer of the format asked for.
+//
+// Every row is written in place (Output::Room), its columns unrolled at
+// compile time: a preview may list a million users.
+#ifndef KELVOR_REPORT_REPORT_WRITER_H_
+#define KELVOR_REPORT_REPORT_WRITER_H_
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "report/report_columns.h"
+#include "report/report_output.h"
+
+namespace kelvor {
+
+// A member of the JSON document beside its rows: what the report is about
+// (the night, the log) or its summary (the counts). A number or a text.
+struct Member {
+  Member(const char* key, long long number) : key(key), number(number) {}
+  Member(const char* key, std::string_view utf8)
+      : key(key), is_text(true), text(utf8) {}
+  const char* key;
+  bool is_text = false;
+  long long number = 0;
+  std::string_view text;
+};
+using Members = std::initializer_list<Member>;
+
+// Aligned columns under a heading line, then a blank line and the verb's
+// summary in words. Trailing blanks are taken off every line.
+class TableWriter {
+ public:
+  explicit TableWriter(Output& out) : out_(out) {}
+
+  template <typename Row, typename... Gets>
+  void Begin(const ColumnsOf<Row, Gets...>& columns) {
+    size_t room = 1;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading != nullptr) room += 2 + std::strlen(c.heading) + c.width;
+    });
+    char* const start = out_.Room(room);
+    char* at = start;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading == nullptr) return;
+      if (at != start) at = PutGap(at);
+      // Over the column as its values are: numbers to the right.
+      const std::string_view heading = c.heading;
+      if constexpr (std::is_same_v<KindOf<Row, decltype(c.value)>, Number>) {
+        at = PutBytes(PutBlanks(at, c.width - static_cast<int>(heading.size())),
+                      heading);
+      } else {
+        at = PutText(at, heading, c.width);
+      }
+    });
+    out_.Commit(EndTableRow(start, at));
+  }
+
+  template <typename Row, typename... Gets>
+  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
+    size_t room = 1;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading != nullptr) room += 2 + Room(c.value(row), c);
+    });
+    char* const start = out_.Room(room);
+    char* at = start;
+    bool first = true;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading == nullptr) return;
+      if (!first) at = PutGap(at);
+      first = false;
+      at = Cell(at, c.value(row), c);
+    });
+    out_.Commit(EndTableRow(start, at));
+  }
+
+  // A line that is not a row, shown as it stands (code page 437).
+  void PassLine(std::string_view cp437_line);
+  // A blank line, then the summary's lines.
+  void End(std::string_view summary_lines);
+
+ private:
+  template <typename C>
+  static size_t Room(Number, const C& c) {
+    return kMaxDecimalLength + c.width;
+  }
+  template <typename C>
+  static size_t Room(Text v, const C& c) {
+    return v.utf8.size() + c.width;
+  }
+  template <typename C>
+  static size_t Room(MaybeText v, const C& c) {
+    return v.utf8.size() + std::strlen(c.none) + c.width;
+  }
+  template <typename C>
+  static size_t Room(Stamp, const C& c) {
+    return kStampTextSize + std::strlen(c.none) + c.width;
+  }
+  template <typename C>
+  static size_t Room(RecordName, const C&) {
+    return kShownNameRoom;
+  }
+  template <typename C>
+  static size_t Room(Flag, const C& c) {
+    return std::strlen(c.field) + c.width;
+  }
+
+  template <typename C>
+  static char* Cell(char* at, Number v, const C& c) {
+    return PutRight(at, v.value, c.width);
+  }
+  template <typename C>
+  static char* Cell(char* at, Text v, const C& c) {
+    return PutText(at, v.utf8, c.width);
+  }
+  template <typename C>
+  static char* Cell(char* at, MaybeText v, const C& c) {
+    return PutText(at, v.utf8.empty() ? c.none : v.utf8, c.width);
+  }
+  template <typename C>
+  static char* Cell(char* at, Stamp v, const C& c) {
+    if (!v.stamp.HasDate()) return PutText(at, c.none, c.width);
+    char* const end = PutStamp(at, v.stamp);
+    return PutBlanks(end, c.width - static_cast<int>(kStampTextSize));
+  }
+  template <typename C>
+  static char* Cell(char* at, RecordName v, const C& c) {
+    return PutShownName(at, *v.record, c.width);
+  }
+  template <typename C>
+  static char* Cell(char* at, Flag v, const C& c) {
+    return PutText(at, v.yes ? c.field : "", c.width);
+  }
+
+  Output& out_;
+};
+
+// A line of field names, then a line for each row, its fields separated by
+// tabs: a text never holds a tab or a line end (ShownText sees to it).
+class TsvWriter {
+ public:
+  explicit TsvWriter(Output& out) : out_(out) {}
+
+  template <typename Row, typename... Gets>
+  void Begin(const ColumnsOf<Row, Gets...>& columns) {
+    std::string line;
+    columns.ForEach([&](const auto& c) {
+      if (c.field == nullptr) return;
+      if (!line.empty()) line.push_back('\t');
+      line.append(c.field);
+    });
+    line.push_back('\n');
+    out_.Put(line);
+  }
+
+  template <typename Row, typename... Gets>
+  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
+    size_t room = 1;
+    columns.ForEach([&](const auto& c) {
+      if (c.field != nullptr) room += 1 + Room(c.value(row));
+    });
+    char* at = out_.Room(room);
+    bool first = true;
+    columns.ForEach([&](const auto& c) {
+      if (c.field == nullptr) return;
+      if (!first) *at++ = '\t';
+      first = false;
+      at = Cell(at, c.value(row));
+    });
+    *at++ = '\n';
+    out_.Commit(at);
+  }
+
+ private:
+  static size_t Room(Number) { return kMaxDecimalLength; }
+  static size_t Room(Text v) { return v.utf8.size(); }
+  static size_t Room(MaybeText v) { return v.utf8.size(); }
+  static size_t Room(Stamp) { return kStampTextSize; }
+  static size_t Room(RecordName) { return kShownNameRoom; }
+  static size_t Room(Flag) { return 5; }
+
+  static char* Cell(char* at, Number v) { return PutDecimal(at, v.value); }
+  static char* Cell(char* at, Text v) { return PutBytes(at, v.utf8); }
+  static char* Cell(char* at, MaybeText v) { return PutBytes(at, v.utf8); }
+  static char* Cell(char* at, Stamp v) { return PutStamp(at, v.stamp); }
+  static char* Cell(char* at, RecordName v) {
+    return PutShownName(at, *v.record, 0);
+  }
+  static char* Cell(char* at, Flag v) {
+    return PutBytes(at, v.yes ? "true" : "false");
+  }
+
+  Output& out_;
+};
+
+// One document: {<about members>,"rows":[<a row object a line>],
+// "summary":{<members>}}. Every object's members stand in the columns'
+// order; a missing value is null.
+class JsonWriter {
+ public:
+  explicit JsonWriter(Output& out) : out_(out) {}
+
+  void Begin(Members about);
+
+  template <typename Row, typename... Gets>
+  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
+    size_t room = 4;
+    columns.ForEach([&](const auto& c) {
+      if (c.field != nullptr)
+        room += 4 + std::strlen(c.field) + Room(c.value(row));
+    });
+    char* at = out_.Room(room);
+    at = PutBytes(at, rows_ == 0 ? "\n{" : ",\n{");
+    bool first = true;
+    columns.ForEach([&](const auto& c) {
+      if (c.field == nullptr) return;
+      at = PutKey(at, c.field, first);
+      first = false;
+      at = Cell(at, c.value(row));
+    });
+    *at++ = '}';
+    out_.Commit(at);
+    ++rows_;
+  }
+
+  void End(Members summary);
+
+ private:
+  // `"key":`, behind a comma unless it is the object's first.
+  static char* PutKey(char* at, const char* key, bool first);
+  void PutMembers(Members members);
+
+  static size_t Room(Number) { return kMaxDecimalLength; }
+  static size_t Room(Text v) { return JsonStringRoom(v.utf8.size()); }
+  static size_t Room(MaybeText v) {
+    return std::max<size_t>(4, JsonStringRoom(v.utf8.size()));
+  }
+  static size_t Room(Stamp) { return kStampTextSize + 2; }
+  static size_t Room(RecordName) { return JsonStringRoom(kShownNameRoom); }
+  static size_t Room(Flag) { return 5; }
+
+  static char* Cell(char* at, Number v) { return PutDecimal(at, v.value); }
+  static char* Cell(char* at, Text v) { return PutJsonString(at, v.utf8); }
+  static char* Cell(char* at, MaybeText v) {
+    return v.utf8.empty() ? PutBytes(at, "null") : PutJsonString(at, v.utf8);
+  }
+  static char* Cell(char* at, Stamp v);
+  static char* Cell(char* at, RecordName v);
+  static char* Cell(char* at, Flag v) {
+    return PutBytes(at, v.yes ? "true" : "false");
+  }
+
+  Output& out_;
+  long long rows_ = 0;
+};
+
+// The writer of the format asked for, the one place a verb's output asks
+// which format it is in.
+class ReportWriter {
+ public:
+  ReportWriter(Format format, Output& out)
+      : format_(format), table_(out), tsv_(out), json_(out) {}
+
+  // The heading (table, TSV) or the document's start with what the report
+  // is about (JSON; the table says it in its summary lines, TSV not at all).
+  template <typename Row, typename... Gets>
+  void Begin(const ColumnsOf<Row, Gets...>& columns, Members about = {}) {
+    switch (format_) {
+      case Format::kTable:
+        table_.Begin(columns);
+        return;
+      case Format::kTsv:
+        tsv_.Begin(columns);
+        return;
+      case Format::kJson:
+        json_.Begin(about);
+        return;
+    }
+  }
+
+  template <typename Row, typename... Gets>
+  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
+    switch (format_) {
+      case Format::kTable:
+        table_.WriteRow(columns, row);
+        return;
+      case Format::kTsv:
+        tsv_.WriteRow(columns, row);
+        return;
+      case Format::kJson:
+        json_.WriteRow(columns, row);
+        return;
+    }
+  }
+
+  // A line of the input that is not a row: shown as it stands in the
+  // table, left out of TSV and JSON.
+  void PassLine(std::string_view cp437_line);
+
+  // The summary: in words for the table (`summary_lines`, each with its
+  // line end), as members for JSON; TSV has none.
+  void End(Members summary, std::string_view summary_lines);
+
+ private:
+  Format format_;
+  TableWriter table_;
+  TsvWriter tsv_;
+  JsonWriter json_;
+};
+
+}  // namespace kelvor
+
+#endif  // KELVOR_REPORT_REPORT_WRITER_H_
