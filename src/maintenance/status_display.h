@@ -15,6 +15,7 @@
 #endif
 
 #include "console/console.h"
+#include "text/low_bytes.h"
 #include "userfile/user_record.h"
 
 namespace kelvor {
@@ -125,8 +126,9 @@ class StatusShows {
              << (16 * k);
     }
 #else
-    for (int i = 0; i < 16 * kChunks; ++i) {
-      low |= uint64_t{p[i] <= kHighestRuledByte} << i;
+    for (int k = 0; k < 2 * kChunks; ++k) {
+      low |= uint64_t{LowByteBits(LoadChunk(p + 8 * k), kHighestRuledByte)}
+             << (8 * k);
     }
 #endif
     return low;
