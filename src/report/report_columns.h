@@ -59,6 +59,11 @@ struct Column {
   Get value;
   const char* none = "";  // the table's text for a missing value
 };
+// Said outright: the fuzzers' clang deduces no aggregate's arguments.
+template <typename Get>
+Column(const char*, const char*, int, Get) -> Column<Get>;
+template <typename Get>
+Column(const char*, const char*, int, Get, const char*) -> Column<Get>;
 
 // The columns of a `Row`, in their order on a line.
 template <typename Row, typename... Gets>
