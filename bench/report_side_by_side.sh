@@ -4,7 +4,8 @@
 # On generated 1,000,000-user files (as bench/report_bench.sh makes them),
 # each verb is run by A and by B in turns, the order swapped every round,
 # so that the machine's load falls on both alike. Prints the medians and
-# B's time as a ratio of A's: below 1.00, B is the faster.
+# B's time as a ratio of A's: below 1.00, B is the faster. Then the peak
+# RSS of each.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 BUILD_A BUILD_B [runs]" >&2; exit 1; }
 a=$(realpath "$1")/kelvor-report
@@ -63,6 +64,10 @@ for r in $(seq "$runs"); do
     timed "$second" -C "$work/$dir" $words >> "$fb"
   done
 done
+rss() {
+  # shellcheck disable=SC2086
+  if [ -x /usr/bin/time ]; then /usr/bin/time -f %M "$1" -C "$2" $3 2>&1 > /dev/null | tail -n 1; else echo "?"; fi
+}
 echo
 echo "A: $a"
 echo "B: $b"
@@ -72,4 +77,10 @@ for i in "${!cases[@]}"; do
   ta=$(median < "$work/t_a_$i"); tb=$(median < "$work/t_b_$i")
   printf '  %-28s A %s  B %s  ratio %s\n' "$name:" "$(ms "$ta")" "$(ms "$tb")" \
     "$(awk -v a="$ta" -v b="$tb" 'BEGIN {printf "%.3f", b / a}')"
+done
+echo "peak RSS, KiB:"
+for i in "${!cases[@]}"; do
+  IFS='|' read -r name dir words <<< "${cases[$i]}"
+  printf '  %-28s A %s  B %s\n' "$name:" "$(rss "$a" "$work/$dir" "$words")" \
+    "$(rss "$b" "$work/$dir" "$words")"
 done
