@@ -34,6 +34,17 @@ constexpr VerbName kVerbNames[] = {
     {"log", Verb::kLog},
 };
 
+// The formats by their names after --format; the first is the default.
+struct FormatName {
+  const char* name;
+  Format format;
+};
+constexpr FormatName kFormatNames[] = {
+    {"table", Format::kTable},
+    {"tsv", Format::kTsv},
+    {"json", Format::kJson},
+};
+
 // What --help shows after the usage.
 const char kReportHelpDetails[] =
     "\n"
@@ -112,9 +123,10 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   app.require_subcommand(1);
   // Options of the program may stand before or after the verb's words.
   app.fallthrough();
-  std::string format = "table";
-  app.add_option("--format", format)
-      ->check(CLI::IsMember({"table", "tsv", "json"}));
+  std::string format = kFormatNames[0].name;
+  std::vector<std::string> format_names;
+  for (const FormatName& f : kFormatNames) format_names.push_back(f.name);
+  app.add_option("--format", format)->check(CLI::IsMember(format_names));
   app.add_option("-C", r.dir);
 
   // Each verb's words and options, as the command line gives them.
@@ -151,9 +163,9 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
     return parsed;
   }
 
-  r.format = format == "json"  ? Format::kJson
-             : format == "tsv" ? Format::kTsv
-                               : Format::kTable;
+  for (const FormatName& f : kFormatNames) {
+    if (format == f.name) r.format = f.format;
+  }
   const size_t given = static_cast<size_t>(
       std::find_if(std::begin(verb_commands), std::end(verb_commands),
                    [](const CLI::App* sub) { return sub->parsed(); }) -

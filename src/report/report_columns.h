@@ -41,7 +41,7 @@ struct RecordName {
   const UserRecord* record;
 };
 // Yes or no: true or false in TSV and JSON; in the table the column's
-// field name for yes, nothing for no.
+// field name for yes, nothing for no (so a Flag column has a field name).
 struct Flag {
   bool yes;
 };

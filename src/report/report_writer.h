@@ -45,9 +45,11 @@ class TableWriter {
     });
     char* const start = out_.Room(room);
     char* at = start;
+    bool first = true;
     columns.ForEach([&](const auto& c) {
       if (c.heading == nullptr) return;
-      if (at != start) at = PutGap(at);
+      if (!first) at = PutGap(at);
+      first = false;
       // Over the column as its values are: numbers to the right.
       const std::string_view heading = c.heading;
       if constexpr (std::is_same_v<KindOf<Row, decltype(c.value)>, Number>) {
