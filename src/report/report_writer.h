@@ -39,45 +39,27 @@ class TableWriter {
 
   template <typename Row, typename... Gets>
   void Begin(const ColumnsOf<Row, Gets...>& columns) {
-    size_t room = 1;
-    columns.ForEach([&](const auto& c) {
-      if (c.heading != nullptr) room += 2 + std::strlen(c.heading) + c.width;
-    });
-    char* const start = out_.Room(room);
-    char* at = start;
-    bool first = true;
-    columns.ForEach([&](const auto& c) {
-      if (c.heading == nullptr) return;
-      if (!first) at = PutGap(at);
-      first = false;
-      // Over the column as its values are: numbers to the right.
-      const std::string_view heading = c.heading;
-      if constexpr (std::is_same_v<KindOf<Row, decltype(c.value)>, Number>) {
-        at = PutBytes(PutBlanks(at, c.width - static_cast<int>(heading.size())),
-                      heading);
-      } else {
-        at = PutText(at, heading, c.width);
-      }
-    });
-    out_.Commit(EndTableRow(start, at));
+    PutLine(
+        columns, [](const auto& c) { return std::strlen(c.heading) + c.width; },
+        [](char* at, const auto& c) {
+          // Over the column as its values are: numbers to the right.
+          const std::string_view heading = c.heading;
+          if constexpr (std::is_same_v<KindOf<Row, decltype(c.value)>,
+                                       Number>) {
+            return PutBytes(
+                PutBlanks(at, c.width - static_cast<int>(heading.size())),
+                heading);
+          } else {
+            return PutText(at, heading, c.width);
+          }
+        });
   }
 
   template <typename Row, typename... Gets>
   void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
-    size_t room = 1;
-    columns.ForEach([&](const auto& c) {
-      if (c.heading != nullptr) room += 2 + Room(c.value(row), c);
-    });
-    char* const start = out_.Room(room);
-    char* at = start;
-    bool first = true;
-    columns.ForEach([&](const auto& c) {
-      if (c.heading == nullptr) return;
-      if (!first) at = PutGap(at);
-      first = false;
-      at = Cell(at, c.value(row), c);
-    });
-    out_.Commit(EndTableRow(start, at));
+    PutLine(
+        columns, [&](const auto& c) { return Room(c.value(row), c); },
+        [&](char* at, const auto& c) { return Cell(at, c.value(row), c); });
   }
 
   // A line that is not a row, shown as it stands (code page 437).
@@ -86,6 +68,26 @@ class TableWriter {
   void End(std::string_view summary_lines);
 
  private:
+  // A line of the table's columns, two blanks apart: `room(c)` bounds what
+  // `put(at, c)` writes for a column.
+  template <typename Row, typename... Gets, typename RoomOf, typename Put>
+  void PutLine(const ColumnsOf<Row, Gets...>& columns, RoomOf&& room_of,
+               Put&& put) {
+    size_t room = 1;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading != nullptr) room += 2 + room_of(c);
+    });
+    char* const start = out_.Room(room);
+    char* at = start;
+    bool first = true;
+    columns.ForEach([&](const auto& c) {
+      if (c.heading == nullptr) return;
+      if (!first) at = PutGap(at);
+      first = false;
+      at = put(at, c);
+    });
+    out_.Commit(EndTableRow(start, at));
+  }
   template <typename C>
   static size_t Room(Number, const C& c) {
     return kMaxDecimalLength + c.width;
