@@ -47,6 +47,8 @@ class File {
   // Writes all n bytes at the end of the file (append modes), or fails.
   virtual IoStatus Append(const void* buf, size_t n) = 0;
   virtual IoStatus Size(uint64_t* size) = 0;
+  // Cuts the file to `size` bytes (or lengthens it with zeros).
+  virtual IoStatus Truncate(uint64_t size) = 0;
   // Closing reports a failure to the caller; a file not closed explicitly is
   // closed by its destructor, silently.
   virtual IoStatus Close() = 0;
@@ -66,6 +68,13 @@ class Env {
   // host's file-name resolution.
   virtual IoStatus Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) = 0;
+  // Creates the regular file `dos_name` holding exactly the `n` bytes of
+  // `data`, or leaves nothing: the bytes are written under a temporary name
+  // in the same folder, which is then linked into place, never over a file
+  // that exists (EEXIST, that file left as it is), and removed on every way
+  // out. So a reader never finds the file there but whole.
+  virtual IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                               size_t n) = 0;
   // Takes an exclusive lock on the existing regular file `dos_name` without
   // waiting, held by *lock. Fails with EWOULDBLOCK when another process (or
   // another lock of this one) holds it, else as an open for reading would.

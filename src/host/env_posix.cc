@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "host/env.h"
 #include "host/fd_write.h"
@@ -58,6 +61,15 @@ class PosixFile : public File {
     return IoStatus::Ok();
   }
 
+  IoStatus Truncate(uint64_t size) override {
+    int r;
+    do {
+      r = ::ftruncate(fd_, static_cast<off_t>(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? IoStatus::Ok()
+                  : IoStatus::Error(errno, FileOp::kTruncate, path_);
+  }
+
   // Hands the descriptor over; the file no longer closes it.
   int Release() {
     const int fd = fd_;
@@ -94,6 +106,47 @@ class PosixLock : public FileLock {
  private:
   int fd_;
 };
+
+// A file made under a temporary name, removed by its destructor: once
+// linked into place the file lives on under its real name, and on every
+// other way out nothing of it is left.
+class TempName {
+ public:
+  explicit TempName(std::string path) : path_(std::move(path)) {}
+  ~TempName() { ::unlink(path_.c_str()); }
+  TempName(const TempName&) = delete;
+  TempName& operator=(const TempName&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Opens a new file beside `path` under a name nobody else uses, so that two
+// first starts at once, or the leftover of a killed one, cannot meet there.
+// -1 with errno set when none could be made.
+int OpenTempBeside(const std::string& path, std::string* temp) {
+  const size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string leaf =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char tail[48];
+    std::snprintf(tail, sizeof tail, ".%ld.%u.tmp",
+                  static_cast<long>(::getpid()), attempt);
+    *temp = dir + "." + leaf + tail;
+    int fd;
+    do {
+      fd = ::open(temp->c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 bool Appends(OpenMode mode) {
   return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
@@ -151,6 +204,24 @@ class PosixEnv : public Env {
       return refused;
     }
     *file = std::make_unique<PosixFile>(fd, path);
+    return IoStatus::Ok();
+  }
+
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override {
+    // Failures name the file asked for: the temporary one is ours alone.
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    std::string temp_path;
+    const int fd = OpenTempBeside(path, &temp_path);
+    if (fd < 0) return IoStatus::Error(errno, FileOp::kOpen, path);
+    const TempName temp(std::move(temp_path));
+    int error = WriteAllAt(fd, 0, data, n);
+    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+    if (error != 0) return IoStatus::Error(error, FileOp::kWrite, path);
+    // link, not rename: it never replaces a file that appeared meanwhile.
+    if (::link(temp.path().c_str(), path.c_str()) != 0) {
+      return IoStatus::Error(errno, FileOp::kOpen, path);
+    }
     return IoStatus::Ok();
   }
 

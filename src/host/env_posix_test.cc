@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/env.h"
 #include "host/testing/temp_dir.h"
@@ -80,6 +87,59 @@ TEST(PosixEnvTest, AFailedWriteNamesItsFileAndOperation) {
   EXPECT_EQ(s.op(), FileOp::kAppend);
   EXPECT_EQ(s.error(), ENOSPC);
   EXPECT_EQ(s.ToString(), std::string("/dev/full: ") + std::strerror(ENOSPC));
+}
+
+// The names in the folder, so that a temporary file left behind shows.
+std::vector<std::string> Entries(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PosixEnvTest, CreateWholeMakesTheFileWholeOrNotAtAllAndNeverOverAnother) {
+  TempDir dir;
+  std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+  ASSERT_TRUE(env->CreateWhole("kelvor.dat", "whole", 5).ok());
+  EXPECT_EQ(dir.Read("kelvor.dat"), "whole");
+  // Made as any file the program creates, not private to its owner.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("kelvor.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // Found under its DOS name: the one there is left as it is.
+  const IoStatus again = env->CreateWhole("KELVOR.DAT", "other", 5);
+  EXPECT_EQ(again.error(), EEXIST);
+  EXPECT_EQ(again.shown_path(), dir.File("kelvor.dat"));
+  EXPECT_EQ(dir.Read("kelvor.dat"), "whole");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"kelvor.dat"});
+
+  // No folder to make it in: nothing made, the file named.
+  const IoStatus nowhere = env->CreateWhole("NOPE\\X.DAT", "x", 1);
+  EXPECT_EQ(nowhere.error(), ENOENT);
+  EXPECT_EQ(nowhere.shown_path(), dir.File("NOPE/X.DAT"));
+
+  // A disk that fills up while the bytes go in: a child under a file-size
+  // limit, where writes fail as on a full disk (SIGXFSZ ignored, EFBIG).
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit r = {3, 3};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const IoStatus s = env->CreateWhole("NEW.DAT", "whole", 5);
+    ::_exit(s.error() == EFBIG && s.op() == FileOp::kWrite &&
+                    s.shown_path() == dir.File("NEW.DAT")
+                ? 0
+                : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"kelvor.dat"});
 }
 
 TEST(IoStatusTest, ShownPathKeepsTheLineOneLine) {

@@ -71,6 +71,8 @@ const char* FileOpName(FileOp op) {
       return "append";
     case FileOp::kSize:
       return "size";
+    case FileOp::kTruncate:
+      return "truncate";
     case FileOp::kClose:
       return "close";
     case FileOp::kLock:

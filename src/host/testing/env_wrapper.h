@@ -27,6 +27,7 @@ class FileWrapper : public File {
     return base_->Append(buf, n);
   }
   IoStatus Size(uint64_t* size) override { return base_->Size(size); }
+  IoStatus Truncate(uint64_t size) override { return base_->Truncate(size); }
   IoStatus Close() override { return base_->Close(); }
 
  protected:
@@ -43,6 +44,10 @@ class EnvWrapper : public Env {
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override {
     return base_->Open(dos_name, mode, file);
+  }
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override {
+    return base_->CreateWhole(dos_name, data, n);
   }
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override {

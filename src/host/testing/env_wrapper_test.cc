@@ -44,6 +44,10 @@ class NotingFile : public File {
     *size = 315;
     return IoStatus::Error(EOVERFLOW, FileOp::kSize, "size");
   }
+  IoStatus Truncate(uint64_t size) override {
+    calls_->push_back("Truncate " + std::to_string(size));
+    return IoStatus::Error(EROFS, FileOp::kTruncate, "truncate");
+  }
   IoStatus Close() override {
     calls_->push_back("Close");
     return IoStatus::Error(EBADF, FileOp::kClose, "close");
@@ -64,6 +68,12 @@ class NotingEnv : public Env {
     *file = std::make_unique<NotingFile>(calls_);
     opened = file->get();
     return IoStatus::Error(EACCES, FileOp::kOpen, "open");
+  }
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override {
+    calls_->push_back("CreateWhole " + dos_name + " " +
+                      std::string(static_cast<const char*>(data), n));
+    return IoStatus::Error(EEXIST, FileOp::kOpen, "create");
   }
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override {
@@ -102,6 +112,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_EQ(Shown(env.Open("SFUSERS.DAT", OpenMode::kAppendRead, &file)),
             Shown(IoStatus::Error(EACCES, FileOp::kOpen, "open")));
   EXPECT_EQ(file.get(), base.opened);
+  EXPECT_EQ(Shown(env.CreateWhole("KELVOR.DAT", "whole", 5)),
+            Shown(IoStatus::Error(EEXIST, FileOp::kOpen, "create")));
   std::unique_ptr<FileLock> lock;
   EXPECT_EQ(Shown(env.LockFile("KELVOR.DAT", &lock)),
             Shown(IoStatus::Error(EWOULDBLOCK, FileOp::kLock, "lock")));
@@ -114,7 +126,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
 
   EXPECT_EQ(calls, Calls({"Open SFUSERS.DAT " + std::to_string(static_cast<int>(
                                                     OpenMode::kAppendRead)),
-                          "LockFile KELVOR.DAT", "Now", "StopRequested"}));
+                          "CreateWhole KELVOR.DAT whole", "LockFile KELVOR.DAT",
+                          "Now", "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
@@ -135,12 +148,14 @@ TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
     EXPECT_EQ(Shown(file.Size(&size)),
               Shown(IoStatus::Error(EOVERFLOW, FileOp::kSize, "size")));
     EXPECT_EQ(size, 315u);
+    EXPECT_EQ(Shown(file.Truncate(630)),
+              Shown(IoStatus::Error(EROFS, FileOp::kTruncate, "truncate")));
     EXPECT_EQ(Shown(file.Close()),
               Shown(IoStatus::Error(EBADF, FileOp::kClose, "close")));
   }
   // The wrapper owns its base: the base goes with it.
   EXPECT_EQ(calls, Calls({"ReadAt 630 4", "WriteAt 315 abc", "Append line",
-                          "Size", "Close", "~File"}));
+                          "Size", "Truncate 630", "Close", "~File"}));
 }
 
 }  // namespace

@@ -20,7 +20,11 @@ class FaultFile : public FileWrapper {
       return s;
     }
     env_->Trace(key_, FileOp::kRead, offset, n);
-    return FileWrapper::ReadAt(offset, buf, n, got);
+    IoStatus read = FileWrapper::ReadAt(offset, buf, n, got);
+    if (uint64_t size = 0; env_->CutDue(key_, &size)) {
+      FileWrapper::Truncate(size);
+    }
+    return read;
   }
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kWrite); !s.ok()) return s;
@@ -36,6 +40,11 @@ class FaultFile : public FileWrapper {
     if (IoStatus s = env_->Hit(key_, FileOp::kSize); !s.ok()) return s;
     env_->Trace(key_, FileOp::kSize, 0, 0);
     return FileWrapper::Size(size);
+  }
+  IoStatus Truncate(uint64_t size) override {
+    if (IoStatus s = env_->Hit(key_, FileOp::kTruncate); !s.ok()) return s;
+    env_->Trace(key_, FileOp::kTruncate, size, 0);
+    return FileWrapper::Truncate(size);
   }
   IoStatus Close() override {
     // A close that fails has closed all the same.
@@ -66,6 +75,19 @@ void FaultEnv::FailReadPartway(const std::string& dos_name, int n,
                                size_t delivered, int error) {
   FailNth(dos_name, FileOp::kRead, n, error);
   partway_[{FileKey(dos_name), n}] = delivered;
+}
+
+void FaultEnv::CutAfterRead(const std::string& dos_name, int n, uint64_t size) {
+  cuts_[{FileKey(dos_name), n}] = size;
+}
+
+bool FaultEnv::CutDue(const std::string& key, uint64_t* size) const {
+  auto count = counts_.find({key, FileOp::kRead});
+  if (count == counts_.end()) return false;
+  auto cut = cuts_.find({key, count->second});
+  if (cut == cuts_.end()) return false;
+  *size = cut->second;
+  return true;
 }
 
 IoStatus FaultEnv::Hit(const std::string& key, FileOp op, size_t* delivered) {
@@ -99,6 +121,16 @@ IoStatus FaultEnv::Open(const std::string& dos_name, OpenMode mode,
   if (!s.ok()) return s;
   *file = std::make_unique<FaultFile>(this, key, std::move(base));
   return s;
+}
+
+IoStatus FaultEnv::CreateWhole(const std::string& dos_name, const void* data,
+                               size_t n) {
+  const std::string key = FileKey(dos_name);
+  if (IoStatus s = Hit(key, FileOp::kOpen); !s.ok()) return s;
+  Trace(key, FileOp::kOpen, 0, 0);
+  if (IoStatus s = Hit(key, FileOp::kWrite); !s.ok()) return s;
+  Trace(key, FileOp::kWrite, 0, n);
+  return EnvWrapper::CreateWhole(dos_name, data, n);
 }
 
 IoStatus FaultEnv::LockFile(const std::string& dos_name,

@@ -40,6 +40,10 @@ class FaultEnv : public EnvWrapper {
   // short count and whose next one failed.
   void FailReadPartway(const std::string& dos_name, int n, size_t delivered,
                        int error = EIO);
+  // Once the n-th read of `dos_name` has delivered its bytes, the file is
+  // cut to `size` bytes, as another program may cut it between that read
+  // and whatever the caller does next.
+  void CutAfterRead(const std::string& dos_name, int n, uint64_t size);
   // Calls of `op` on `dos_name` so far, failed ones included.
   int Count(const std::string& dos_name, FileOp op) const;
 
@@ -51,6 +55,10 @@ class FaultEnv : public EnvWrapper {
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
+  // Made of an open and a write of `dos_name`, each of which can be failed
+  // as for any file; a failed one leaves no file behind.
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override;
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
@@ -60,6 +68,9 @@ class FaultEnv : public EnvWrapper {
   // *delivered, where given, is set to the bytes a failing read delivers
   // first (0 for most failures).
   IoStatus Hit(const std::string& key, FileOp op, size_t* delivered = nullptr);
+  // Whether the read just counted on `key` is to be followed by a cut, and
+  // to what size.
+  bool CutDue(const std::string& key, uint64_t* size) const;
   // Notes a call that goes on to the file.
   void Trace(const std::string& key, FileOp op, uint64_t offset, size_t size);
 
@@ -69,6 +80,7 @@ class FaultEnv : public EnvWrapper {
   std::map<std::pair<std::string, FileOp>, int> counts_;
   std::map<std::pair<std::string, FileOp>, std::map<int, int>> armed_;
   std::map<std::pair<std::string, int>, size_t> partway_;  // by read number
+  std::map<std::pair<std::string, int>, uint64_t> cuts_;   // by read number
   int stop_at_check_ = 0;
   int checks_ = 0;
 };

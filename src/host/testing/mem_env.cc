@@ -40,6 +40,11 @@ class MemFile : public File {
     *size = data_->size();
     return IoStatus::Ok();
   }
+  IoStatus Truncate(uint64_t size) override {
+    if (!writable_) return IoStatus::Error(EINVAL, FileOp::kTruncate, name_);
+    data_->resize(size, '\0');
+    return IoStatus::Ok();
+  }
   IoStatus Close() override { return IoStatus::Ok(); }
 
  private:
@@ -61,6 +66,17 @@ class MemLock : public FileLock {
 };
 
 }  // namespace
+
+IoStatus MemEnv::CreateWhole(const std::string& dos_name, const void* data,
+                             size_t n) {
+  const std::string key = FileKey(dos_name);
+  if (files_.count(key) != 0) {
+    return IoStatus::Error(EEXIST, FileOp::kOpen, dos_name);
+  }
+  files_[key] =
+      std::make_shared<std::string>(static_cast<const char*>(data), n);
+  return IoStatus::Ok();
+}
 
 IoStatus MemEnv::LockFile(const std::string& dos_name,
                           std::unique_ptr<FileLock>* lock) {

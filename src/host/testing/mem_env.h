@@ -21,6 +21,8 @@ class MemEnv : public Env {
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override;
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
