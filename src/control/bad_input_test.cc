@@ -53,7 +53,6 @@ TEST(BadInputTest, SettingsFilesOfOddSizesDriveTheRunAsRead) {
     bool restamp;     // else cleared
     std::string log;  // "" for none
   } cases[] = {
-      {"empty", "", false, ""},
       {"flags only", Flags(1, 0, 1), true, ""},
       {"55 bytes", Settings(Flags(0, 0, 1), p49, 55), false, p49},
       {"57 bytes", Settings(Flags(1, 0, 1), "A.LOG", 56) + "X", true, "A.LOG"},
@@ -99,6 +98,44 @@ TEST(BadInputTest, SettingsFilesOfOddSizesDriveTheRunAsRead) {
   EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitOk);
   ASSERT_NE(env.GetFile("OFF.LOG"), nullptr);
   EXPECT_EQ(*env.GetFile("OFF.LOG"), "");
+}
+
+// A file shorter than the three switches holds no settings: the night
+// stops before anything is opened, naming the size; the menu and the
+// utility go on with what it has, as with any short file.
+TEST(BadInputTest, SettingsShorterThanTheSwitchesStopOnlyTheNight) {
+  const std::string flags = Flags(1, 1, 1);
+  for (size_t n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    const std::string file = flags.substr(0, n);
+    for (const char* mode : {"night", "UTILITY", "CONFIG"}) {
+      SCOPED_TRACE(mode);
+      MemEnv env;
+      env.SetFile("KELVOR.DAT", file);
+      env.SetFile("SFUSERS.DAT", OneLapsedUser());
+      FakeConsole f;
+      Program p;
+      p.env = &env;
+      p.console = &f.console;
+      if (std::string(mode) == "night") {
+        EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitFailure);
+        EXPECT_EQ(RowText(f.console.screen, 1, 1, 49),
+                  "Error Opening KELVOR.DAT; Or Could Not Locate It.");
+        EXPECT_EQ(p.diag.reason(), "KELVOR.DAT: holds no settings (" +
+                                       std::to_string(n) + " bytes)");
+        EXPECT_EQ(*env.GetFile("SFUSERS.DAT"), OneLapsedUser());
+        EXPECT_EQ(env.GetFile(kDefaultLogPath), nullptr);
+      } else if (std::string(mode) == "UTILITY") {
+        f.keys = ScriptedKeys::FromText("Y20\r");
+        EXPECT_EQ(RunProgram(p, {"UTILITY"}), kExitOk) << p.diag.reason();
+        EXPECT_NE(*env.GetFile("SFUSERS.DAT"), OneLapsedUser());
+      } else {
+        f.keys = ScriptedKeys::FromText("Q");
+        EXPECT_EQ(RunProgram(p, {"CONFIG"}), kExitOk) << p.diag.reason();
+      }
+      EXPECT_EQ(*env.GetFile("KELVOR.DAT"), file);
+    }
+  }
 }
 
 // A name whose length byte reaches over the level (offsets 114 and 115) is

@@ -3,6 +3,7 @@
 #include "control/run_lock.h"
 #include "control/usage_box.h"
 #include "host/ascii.h"
+#include "host/failure_text.h"
 #include "maintenance/maintenance_run.h"
 #include "menu/settings_menu.h"
 #include "reset/subscription_reset.h"
@@ -47,10 +48,11 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
     return kExitOk;
   }
   // A night run with settings other than the sysop's or the defaults
-  // would clear stamps instead of renewing them and log nothing.
+  // would clear stamps instead of renewing them and log nothing: so would
+  // one with a file too short to hold the switches.
   if (!loaded.ok()) {
     ShowOpenError(c, kSettingsFileName);
-    p.diag.Report(loaded.ToString());
+    p.diag.Report(FailureText(loaded, kSettingsFileName));
     return kExitFailure;
   }
   if (!TakeRunLock(*p.env, p.diag, c, &lock)) return kExitFailure;

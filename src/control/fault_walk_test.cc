@@ -281,9 +281,10 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
     for (int n = 1; n <= calls; ++n) {
       SCOPED_TRACE(std::string(FileOpName(op)) + " #" + std::to_string(n));
       const RunOutcome r = walk.FailNth(kSettings, op, n, ENOSPC);
-      // The last open, the write and the last close are the save's.
+      // The last open, the write, the cut and the last close are the
+      // save's.
       const bool in_save = (op == FileOp::kOpen && n == 3) ||
-                           op == FileOp::kWrite ||
+                           op == FileOp::kWrite || op == FileOp::kTruncate ||
                            (op == FileOp::kClose && n == 3);
       if (!in_save) {
         // A failed load is made up by the other one.
@@ -295,7 +296,8 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
       EXPECT_EQ(r.status, kExitFailure);
       EXPECT_EQ(RowText(r.screen, 19, 1, 24), "Error Saving KELVOR.DAT!");
       EXPECT_TRUE(RunHasAttr(r.screen, 19, 1, 24, 0x0B));
-      if (op == FileOp::kClose) {
+      if (op == FileOp::kClose || op == FileOp::kTruncate) {
+        // The record was written whole before (and the file held no more).
         EXPECT_EQ(Contents(r, kSettings), saved);
       } else {
         // A save that failed leaves the settings the sysop had.

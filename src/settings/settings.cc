@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace kelvor {
 namespace {
@@ -24,6 +26,31 @@ void PutDefaults(SettingsRecord* s) {
   s->direct_screen_writes = 1;
   s->log_changes = 1;
   SetLogPath(s, kDefaultLogPath);
+}
+
+// The refusal's text for a file of `n` bytes, n below the flags' size.
+const char* HoldsNoSettings(size_t n) {
+  static const char* const kTexts[] = {
+      "holds no settings (0 bytes)", "holds no settings (1 bytes)",
+      "holds no settings (2 bytes)", "holds no settings (3 bytes)",
+      "holds no settings (4 bytes)", "holds no settings (5 bytes)"};
+  static_assert(std::size(kTexts) == kSettingsFlagsSize);
+  return kTexts[n];
+}
+
+// Reads the open file into *s, as far as it goes. A read that fails is
+// reported, with what it got kept for the modes that go on all the same;
+// so is a file too short to hold even the switches.
+IoStatus ReadStored(File& file, SettingsRecord* s) {
+  uint8_t bytes[kSettingsSize];
+  size_t got = 0;
+  IoStatus read = file.ReadAt(0, bytes, sizeof bytes, &got);
+  DecodeSettings(bytes, got, s);
+  file.Close();
+  if (read.ok() && got < kSettingsFlagsSize) {
+    return IoStatus::Refused(ENODATA, HoldsNoSettings(got), {});
+  }
+  return read;
 }
 
 }  // namespace
@@ -66,33 +93,25 @@ SettingsRecord DefaultSettings() {
 }
 
 IoStatus LoadSettings(Env& env, SettingsRecord* s) {
-  std::unique_ptr<File> file;
-  if (IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
-      !opened.ok()) {
+  const SettingsRecord before = *s;
+  // A second round only for a file that another start created between our
+  // open and our create: that one is read like any other.
+  for (int round = 0;; ++round) {
+    std::unique_ptr<File> file;
+    IoStatus opened = env.Open(kSettingsFileName, OpenMode::kRead, &file);
+    if (opened.ok()) return ReadStored(*file, s);
     // Only a file that is not there is made anew: one that failed to open
     // for any other reason still holds the sysop's settings.
-    if (opened.error() != ENOENT) return opened;
-    if (IoStatus made =
-            env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
-        !made.ok()) {
-      return made;
-    }
+    if (opened.error() != ENOENT || round > 0) return opened;
     PutDefaults(s);
     const auto bytes = EncodeSettings(*s);
-    // A file left short would be read next time as a record of zeros:
-    // switches off, no log. Its failure is reported like a failed read.
-    IoStatus written = file->WriteAt(0, bytes.data(), bytes.size());
-    IoStatus closed = file->Close();
-    return !written.ok() ? written : closed;
+    // Made whole or not at all: a file left short by a full disk would be
+    // read next time as a record of zeros, switches off and no log.
+    IoStatus made =
+        env.CreateWhole(kSettingsFileName, bytes.data(), bytes.size());
+    if (made.error() != EEXIST) return made;
+    *s = before;
   }
-  uint8_t bytes[kSettingsSize];
-  size_t got = 0;
-  // A short file is read as far as it goes. A read that fails is reported,
-  // with what it got kept for the modes that go on all the same.
-  IoStatus read = file->ReadAt(0, bytes, sizeof bytes, &got);
-  DecodeSettings(bytes, got, s);
-  file->Close();
-  return read;
 }
 
 IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found) {
@@ -118,27 +137,27 @@ IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found) {
 }
 
 IoStatus SaveSettings(Env& env, const SettingsRecord& s) {
-  // Written over the old bytes in place, not emptied first: a write that
-  // fails (a full disk) then leaves the old settings, not an empty file.
-  // A file of another length is emptied first, so that what stands in it
-  // afterwards is exactly the record.
-  std::unique_ptr<File> file;
-  IoStatus opened =
-      env.Open(kSettingsFileName, OpenMode::kReadWriteExisting, &file);
-  uint64_t size = 0;
-  bool reopen = opened.error() == ENOENT;
-  if (opened.ok() && (!file->Size(&size).ok() || size != kSettingsSize)) {
-    file.reset();
-    reopen = true;
-  }
-  if (reopen) {
-    opened = env.Open(kSettingsFileName, OpenMode::kCreateTruncate, &file);
-  }
-  if (!opened.ok()) return opened;
   const auto bytes = EncodeSettings(s);
-  IoStatus written = file->WriteAt(0, bytes.data(), bytes.size());
-  IoStatus closed = file->Close();
-  return !written.ok() ? written : closed;
+  for (int round = 0;; ++round) {
+    std::unique_ptr<File> file;
+    IoStatus opened =
+        env.Open(kSettingsFileName, OpenMode::kReadWriteExisting, &file);
+    if (!opened.ok()) {
+      if (opened.error() != ENOENT || round > 0) return opened;
+      IoStatus made =
+          env.CreateWhole(kSettingsFileName, bytes.data(), bytes.size());
+      if (made.error() != EEXIST) return made;
+      continue;  // made meanwhile by another start: saved over as any other
+    }
+    // Written over the old bytes in place, the same file kept (the lock is
+    // taken on it), and only a record written whole cuts what stood behind
+    // it: a write that fails on a full disk never leaves the file shorter
+    // than it was.
+    IoStatus written = file->WriteAt(0, bytes.data(), bytes.size());
+    if (written.ok()) written = file->Truncate(kSettingsSize);
+    IoStatus closed = file->Close();
+    return !written.ok() ? written : closed;
+  }
 }
 
 }  // namespace kelvor

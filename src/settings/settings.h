@@ -13,6 +13,8 @@ namespace kelvor {
 
 constexpr int kSettingsSize = 56;
 constexpr int kLogPathSize = 50;
+// The three switches: a shorter file holds no settings at all.
+constexpr int kSettingsFlagsSize = 6;
 constexpr const char kSettingsFileName[] = "KELVOR.DAT";
 constexpr const char kDefaultLogPath[] = "C:\\SF\\WORK\\KELVOR.LOG";
 
@@ -41,18 +43,21 @@ void SetLogPath(SettingsRecord* s, const std::string& path);
 SettingsRecord DefaultSettings();
 
 // Reads "KELVOR.DAT" into *s, creating it with the defaults when it is
-// missing (*s then holds them even when they could not be written). The
-// failed call when the file exists but cannot be opened or read, or could
-// not be created with the defaults: *s then keeps what the file gave, if
-// anything, and a file that exists is left as it is.
+// missing (*s then holds them even when they could not be written; the
+// file is made whole or not at all). The failed call when the file exists
+// but cannot be opened or read, holds fewer bytes than the three switches
+// ("holds no settings (N bytes)"), or could not be created with the
+// defaults: *s then keeps what the file gave, if anything, and a file that
+// exists is left as it is.
 IoStatus LoadSettings(Env& env, SettingsRecord* s);
 // Reads "KELVOR.DAT" into *s for a reader that must change nothing: the
 // file is never created or written. A file that is not there gives the
 // defaults and *found false; one that exists and cannot be opened or read
 // is an error, and *s is then as it was.
 IoStatus ReadSettings(Env& env, SettingsRecord* s, bool* found);
-// Replaces the file's contents with *s. The failed call when it could not
-// be written.
+// Replaces the file's contents with *s: the record is written over the
+// file in place, and only then is what stood behind it cut; a missing file
+// is made whole as at start. The failed call when it could not be written.
 IoStatus SaveSettings(Env& env, const SettingsRecord& s);
 
 }  // namespace kelvor

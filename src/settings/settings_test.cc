@@ -1,9 +1,19 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "host/testing/env_wrapper.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
 
@@ -112,26 +122,51 @@ TEST(SettingsTest, UnreadableAndUnwritableFiles) {
   EXPECT_EQ(EncodeSettings(s), EncodeSettings(SettingsRecord{}));
   EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
 
-  // Defaults that could not be written, or a file that failed to read, are
-  // no settings to run a night with.
+  // Defaults that could not be written leave no file behind, and a file
+  // that failed to read is reported: neither is settings for a night.
   {
     FaultEnv failing(real.get());
     failing.FailNth("KELVOR.DAT", FileOp::kWrite, 1, ENOSPC);
     SettingsRecord d;
     EXPECT_EQ(LoadSettings(failing, &d).error(), ENOSPC);
     EXPECT_EQ(LogPathText(d), kDefaultLogPath);
-    EXPECT_TRUE(LoadSettings(*real, &d).ok());  // the short file is there
+    EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
+    EXPECT_TRUE(LoadSettings(*real, &d).ok());
+    EXPECT_EQ(dir.Read("KELVOR.DAT"), DefaultBytes());
     FaultEnv unreadable(real.get());
     unreadable.FailNth("KELVOR.DAT", FileOp::kRead, 1, EIO);
     EXPECT_EQ(LoadSettings(unreadable, &d).error(), EIO);
-    ::unlink(dir.File("KELVOR.DAT").c_str());
   }
 
-  // A save that cannot open, write or close the file says so.
-  for (FileOp op : {FileOp::kOpen, FileOp::kWrite, FileOp::kClose}) {
+  // A save that cannot open, write, cut or close the file says so, and
+  // never leaves the file shorter than it was.
+  const std::string old = std::string(57, 'Z');
+  const auto record = EncodeSettings(s);
+  const std::string saved(record.begin(), record.end());
+  for (FileOp op :
+       {FileOp::kOpen, FileOp::kWrite, FileOp::kTruncate, FileOp::kClose}) {
+    SCOPED_TRACE(FileOpName(op));
+    dir.Write("KELVOR.DAT", old);
     FaultEnv failing(real.get());
     failing.FailNth("KELVOR.DAT", op, 1, ENOSPC);
-    EXPECT_FALSE(SaveSettings(failing, s).ok()) << static_cast<int>(op);
+    EXPECT_EQ(SaveSettings(failing, s).error(), ENOSPC);
+    const std::string after = dir.Read("KELVOR.DAT");
+    if (op == FileOp::kOpen || op == FileOp::kWrite) {
+      EXPECT_EQ(after, old);
+    } else if (op == FileOp::kTruncate) {
+      EXPECT_EQ(after, saved + "Z");
+    } else {
+      EXPECT_EQ(after, saved);
+    }
+  }
+  // A save with no file to write over makes it whole or not at all.
+  ::unlink(dir.File("KELVOR.DAT").c_str());
+  for (FileOp op : {FileOp::kOpen, FileOp::kWrite}) {
+    FaultEnv failing(real.get());
+    // The first open finds no file; the second is the create's.
+    failing.FailNth("KELVOR.DAT", op, op == FileOp::kOpen ? 2 : 1, ENOSPC);
+    EXPECT_EQ(SaveSettings(failing, s).error(), ENOSPC) << FileOpName(op);
+    EXPECT_FALSE(dir.Exists("KELVOR.DAT"));
   }
   EXPECT_TRUE(SaveSettings(*real, s).ok());
   EXPECT_EQ(dir.Read("KELVOR.DAT"), std::string(kSettingsSize, '\0'));
@@ -193,6 +228,78 @@ TEST(SettingsTest, ASaveLeavesExactlyTheRecordWhateverTheFileHeld) {
     EXPECT_TRUE(SaveSettings(*env, s).ok()) << size;
     EXPECT_EQ(dir.Read("KELVOR.DAT"), want) << size;
   }
+}
+
+// Another start makes the file between this one's open and its create: the
+// file that is there wins, and is read or saved over as any other.
+class CreatedMeanwhileEnv : public EnvWrapper {
+ public:
+  CreatedMeanwhileEnv(Env* base, std::string other)
+      : EnvWrapper(base), other_(std::move(other)) {}
+  IoStatus CreateWhole(const std::string& dos_name, const void* data,
+                       size_t n) override {
+    EnvWrapper::CreateWhole(dos_name, other_.data(), other_.size());
+    return EnvWrapper::CreateWhole(dos_name, data, n);
+  }
+
+ private:
+  std::string other_;
+};
+
+TEST(SettingsTest, AFileMadeMeanwhileByAnotherStartIsTheOneUsed) {
+  std::string other = DefaultBytes();
+  other[0] = 0;  // renewal off: not the defaults this start would write
+  other.resize(20);
+  TempDir dir;
+  auto real = NewPosixEnv(dir.path());
+  CreatedMeanwhileEnv env(real.get(), other);
+  SettingsRecord s;
+  EXPECT_TRUE(LoadSettings(env, &s).ok());
+  EXPECT_EQ(dir.Read("KELVOR.DAT"), other);
+  EXPECT_EQ(s.replace_stamp, 0);
+  EXPECT_EQ(s.log_changes, 1);
+  // Read as a 20-byte file reads over the record as it stood, not over the
+  // defaults this start would have written.
+  EXPECT_EQ(LogPathText(s), "C:\\SF\\WORK\\KEL");
+
+  ::unlink(dir.File("KELVOR.DAT").c_str());
+  SettingsRecord mine = DefaultSettings();
+  SetLogPath(&mine, "MINE.LOG");
+  EXPECT_TRUE(SaveSettings(env, mine).ok());
+  const auto bytes = EncodeSettings(mine);
+  EXPECT_EQ(dir.Read("KELVOR.DAT"), std::string(bytes.begin(), bytes.end()));
+}
+
+// The disk fills up as the settings are written: a child process under a
+// file-size limit, so that writes fail as on a full disk (with SIGXFSZ
+// ignored, EFBIG) while the test itself writes freely.
+int UnderSizeLimit(rlim_t limit, const std::function<IoStatus()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit r = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    ::_exit(work().error() == EFBIG ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SettingsTest, AFullDiskLeavesNoFileAtFirstStartAndTheOldOneAtASave) {
+  TempDir dir;
+  auto env = NewPosixEnv(dir.path());
+  SettingsRecord s;
+  EXPECT_EQ(UnderSizeLimit(20, [&] { return LoadSettings(*env, &s); }), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            0);
+
+  const std::string old(1000, 'Z');
+  dir.Write("KELVOR.DAT", old);
+  EXPECT_EQ(UnderSizeLimit(20, [&] { return SaveSettings(*env, s); }), 0);
+  const std::string after = dir.Read("KELVOR.DAT");
+  EXPECT_EQ(after.size(), old.size());
 }
 
 }  // namespace
