@@ -15,6 +15,7 @@
 #include "control/program.h"
 #include "control/testing/night_walk_fixture.h"
 #include "control/testing/traced_run.h"
+#include "host/testing/file_key.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_file.h"
@@ -69,6 +70,8 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   ASSERT_EQ(walk.Count(kUsers, FileOp::kRead),
             kNightBlockReads + kNightLowered);
   ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), kNightLowered);
+  // The size is asked once for the count, then before each record write.
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kSize), 1 + kNightLowered);
   ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 1 + kNightLowered + 1);
 
   for (const std::string& name : {kUsers, kLog, kSettings}) {
@@ -105,6 +108,14 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
           long user = 1;
           if (op == FileOp::kRead || op == FileOp::kWrite) {
             const TracedCall* call = NthCall(walk.calls, name, op, n);
+            ASSERT_NE(call, nullptr);
+            user = static_cast<long>(call->offset / kUserRecordSize) + 1;
+          }
+          // A size asked before a record write stops the walk at that
+          // record, as a failed read does.
+          if (op == FileOp::kSize && n > 1) {
+            const TracedCall* call =
+                NthCall(walk.calls, name, FileOp::kWrite, n - 1);
             ASSERT_NE(call, nullptr);
             user = static_cast<long>(call->offset / kUserRecordSize) + 1;
           }
@@ -237,7 +248,14 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
         continue;
       }
       int64_t done = static_cast<int64_t>(clean_users.size() / kUserRecordSize);
-      if (op == FileOp::kSize) done = 0;
+      if (op == FileOp::kSize) {
+        // The count's, or the one asked before a record write.
+        done = n == 1 ? 0
+                      : static_cast<int64_t>(
+                            NthCall(walk.calls, kUsers, FileOp::kWrite, n - 1)
+                                ->offset /
+                            kUserRecordSize);
+      }
       if (op == FileOp::kRead || op == FileOp::kWrite) {
         done = static_cast<int64_t>(NthCall(walk.calls, kUsers, op, n)->offset /
                                     kUserRecordSize);
@@ -304,6 +322,81 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
         EXPECT_EQ(Contents(r, kSettings), files.at(kSettings));
       }
     }
+  }
+}
+
+// The number (from 1) of the fresh read of `user`'s record among `calls`.
+int FreshReadOf(const std::vector<TracedCall>& calls, long user) {
+  int n = 0;
+  for (const TracedCall& call : calls) {
+    if (call.file != FileKey(kUsers) || call.op != FileOp::kRead) continue;
+    ++n;
+    if (call.size == kUserRecordSize &&
+        call.offset == static_cast<uint64_t>(user - 1) * kUserRecordSize) {
+      return n;
+    }
+  }
+  return 0;
+}
+
+// Another program cuts the user file behind the walk: after the block was
+// read (the fresh read finds the record gone) or between the fresh read
+// and the write. Either way the walk stops at that user as after a failed
+// read, saying why, and the file keeps the length it was cut to: no record
+// is written past its end.
+TEST(FaultWalkTest, AFileCutBehindTheWalkIsNeverRegrown) {
+  struct Case {
+    const char* what;
+    bool utility;
+    long user;      // whose record the cut takes
+    bool at_block;  // cut after the first block read, else after the
+                    // user's fresh read
+    uint64_t cut;
+  } cases[] = {
+      {"night, after the block read", false, 7, true, 5 * 315 + 100},
+      {"night, emptied after the fresh read", false, 7, false, 0},
+      {"night, into a record before it", false, 835, false, 834 * 315 - 100},
+      {"night, to the record's start", false, 835, false, 834 * 315},
+      {"utility, after the block read", true, 8, true, 7 * 315},
+      {"utility, emptied after the fresh read", true, 8, false, 0},
+      {"utility, into the record", true, 836, false, 835 * 315 + 314},
+  };
+  const FileSet in = NightFiles();
+  const std::vector<std::string> night = {"20", "10", "30"};
+  const std::vector<std::string> utility = {"UTILITY"};
+  std::vector<TracedCall> night_calls, utility_calls;
+  const RunOutcome clean_night = RunOver(in, night, "", {}, {}, &night_calls);
+  const RunOutcome clean_utility =
+      RunOver(in, utility, "Y20\r", {}, {}, &utility_calls);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<TracedCall>& calls =
+        k.utility ? utility_calls : night_calls;
+    const int n = k.at_block ? 1 : FreshReadOf(calls, k.user);
+    ASSERT_GT(n, 0);
+    ASSERT_GT(FreshReadOf(calls, k.user), 0) << "a user the run changes";
+    const RunOutcome r =
+        RunOver(in, k.utility ? utility : night, k.utility ? "Y20\r" : "",
+                [&](FaultEnv& env) { env.CutAfterRead(kUsers, n, k.cut); });
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.reason, "SFUSERS.DAT: read failed at user #" +
+                            std::to_string(k.user) +
+                            ": the file no longer holds the whole record");
+    const RunOutcome& clean = k.utility ? clean_utility : clean_night;
+    EXPECT_EQ(Contents(r, kUsers),
+              Prefix(Contents(clean, kUsers), in.at(kUsers), k.user - 1)
+                  .substr(0, k.cut));
+    if (k.utility) {
+      EXPECT_EQ(Contents(r, kLog), kOldLog);
+      continue;
+    }
+    EXPECT_EQ(Status(r.screen), "Error Reading User File!                ");
+    long lowered = 0;
+    const std::string lines =
+        LogLinesBefore(Contents(clean, kLog), k.user, &lowered);
+    EXPECT_EQ(Contents(r, kLog),
+              kOldLog + Header() + lines + "--- Error: Run Stopped At User #" +
+                  std::to_string(k.user) + "\r\n" + Trailer(lowered));
   }
 }
 

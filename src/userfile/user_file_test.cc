@@ -244,5 +244,74 @@ TEST_F(UserFileTest, ChangeRecordDecidesOnTheFreshCopy) {
             ChangeResult::kWriteFailed);
 }
 
+// Another program cuts the file behind the walk, before the fresh read or
+// between it and the write: the record is not written, the file keeps the
+// length it was cut to, and the reason says what happened. A cut that
+// leaves the record whole changes nothing.
+TEST_F(UserFileTest, ChangeRecordNeverLengthensAFileCutBehindIt) {
+  const std::string original = Bytes(Users(4));
+  auto due = [](const UserRecord& r) { return SecurityLevel(r) == 20; };
+  auto lower = [](UserRecord* r) { SetSecurityLevel(r, 10); };
+  const std::string kCut = "the file no longer holds the whole record";
+  struct Case {
+    const char* what;
+    bool before_read;  // else between the fresh read and the write
+    size_t cut;
+    ChangeResult result;
+    std::string reason;
+  } cases[] = {
+      {"emptied before the read", true, 0, ChangeResult::kReadFailed, kCut},
+      {"into the record before the read", true, 700, ChangeResult::kReadFailed,
+       kCut},
+      {"emptied after the read", false, 0, ChangeResult::kReadFailed, kCut},
+      {"to the record's start after the read", false, 630,
+       ChangeResult::kReadFailed, kCut},
+      {"into the record after the read", false, 944, ChangeResult::kReadFailed,
+       kCut},
+      {"to the record's end after the read", false, 945, ChangeResult::kChanged,
+       "OK"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    dir_.Write("SFUSERS.DAT", original);
+    auto f = Open();
+    if (k.before_read) {
+      dir_.Write("SFUSERS.DAT", original.substr(0, k.cut));
+    } else {
+      env_.CutAfterRead("SFUSERS.DAT",
+                        env_.Count("SFUSERS.DAT", FileOp::kRead) + 1, k.cut);
+    }
+    UserRecord buffer;
+    IoStatus failure;
+    EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower, &failure), k.result);
+    EXPECT_EQ(failure.reason(), k.reason);
+    std::string want = original.substr(0, k.cut);
+    if (k.result == ChangeResult::kChanged) {
+      want = original.substr(0, 630) + Bytes(buffer);
+      EXPECT_EQ(SecurityLevel(buffer), 10);
+    }
+    EXPECT_EQ(dir_.Read("SFUSERS.DAT"), want);
+  }
+
+  // The size cannot be had before the write: not written, as a failed read.
+  dir_.Write("SFUSERS.DAT", original);
+  auto f = Open();
+  env_.FailNth("SFUSERS.DAT", FileOp::kSize,
+               env_.Count("SFUSERS.DAT", FileOp::kSize) + 1, EIO);
+  UserRecord buffer;
+  IoStatus failure;
+  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower, &failure),
+            ChangeResult::kReadFailed);
+  EXPECT_EQ(failure.error(), EIO);
+  EXPECT_EQ(failure.op(), FileOp::kSize);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), original);
+  // Nor does a record written by itself go past the end.
+  bool refused = false;
+  const IoStatus past = RewriteRecord(*f, 4, buffer, &refused);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(past.reason(), kCut);
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), original);
+}
+
 }  // namespace
 }  // namespace kelvor

@@ -5,7 +5,6 @@
 #ifndef KELVOR_USERFILE_USER_WALK_H_
 #define KELVOR_USERFILE_USER_WALK_H_
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -89,32 +88,30 @@ enum class ChangeResult { kChanged, kNoLongerDue, kReadFailed, kWriteFailed };
 // `still_due(*record)` holds for that copy, applies `change` to it and
 // writes it back with a single write. The time between reading and writing
 // is that of one record's read and write. A record the file no longer holds
-// whole counts as a failed read: writing it would lengthen the file.
-// *failure, where given, gets the failed call's status.
+// whole, found by the read or just before the write, counts as a failed
+// read: writing it would lengthen the file. *failure, where given, gets the
+// failed call's status, or why the record was not whole.
 template <typename StillDue, typename Change>
 ChangeResult ChangeRecord(File& file, int64_t index, UserRecord* record,
                           StillDue&& still_due, Change&& change,
                           IoStatus* failure = nullptr) {
   bool whole = false;
   IoStatus s = ReadRecordAt(file, index, record, &whole);
-  if (!s.ok() || !whole) {
-    if (failure != nullptr) {
-      // The file was cut short meanwhile: the read found its end.
-      *failure = s.ok()
-                     ? IoStatus::Refused(
-                           EIO, "the file no longer holds the whole record", {})
-                     : s;
-    }
+  // A read that succeeded and came back short found the file's end.
+  if (s.ok() && !whole) s = NoLongerWhole();
+  if (!s.ok()) {
+    if (failure != nullptr) *failure = s;
     return ChangeResult::kReadFailed;
   }
   if (!still_due(static_cast<const UserRecord&>(*record))) {
     return ChangeResult::kNoLongerDue;
   }
   change(record);
-  s = RewriteRecord(file, index, *record);
+  bool refused = false;
+  s = RewriteRecord(file, index, *record, &refused);
   if (!s.ok()) {
     if (failure != nullptr) *failure = s;
-    return ChangeResult::kWriteFailed;
+    return refused ? ChangeResult::kReadFailed : ChangeResult::kWriteFailed;
   }
   return ChangeResult::kChanged;
 }
