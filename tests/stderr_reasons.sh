@@ -92,6 +92,36 @@ for kind in folder fifo unreadable; do
   [ "$rc" = 0 ] || fail "CONFIG ended with status $rc"
 done
 
+# --- A settings file too short to hold the three switches is no settings.
+fail_context="a 3-byte KELVOR.DAT"
+fresh
+head -c 3 "$work/d/KELVOR.DAT" >"$work/short" && mv "$work/short" "$work/d/KELVOR.DAT"
+run 20 10 30
+want 1 "kelvor: KELVOR.DAT: holds no settings (3 bytes)"
+untouched
+shows "Error Opening KELVOR.DAT; Or Could Not Locate It."
+[ "$(stat -c %s "$work/d/KELVOR.DAT")" = 3 ] || fail "the settings file was rewritten"
+
+# --- A first start on a full disk leaves no settings file behind. A file
+# size limit fails every write to a file as a full disk would (SIGXFSZ
+# ignored: EFBIG); the screen goes to /dev/null and the reason through a
+# pipe, neither of which the limit reaches.
+fail_context="a first start on a full disk"
+fresh
+rm "$work/d/KELVOR.DAT"
+ls -A "$work/d" >"$work/entries.before"
+(cd "$work/d" && (trap '' XFSZ; ulimit -f 0; exec "$kelvor" 20 10 30 </dev/null >/dev/null) 2>&1 | cat >"$work/err.txt"; exit "${PIPESTATUS[0]}")
+rc=$?
+cp "$work/err.txt" "$work/d/err.txt"
+want 1 "kelvor: KELVOR.DAT: File too large"
+untouched
+ls -A "$work/d" | grep -vx err.txt >"$work/entries.after"
+cmp -s "$work/entries.before" "$work/entries.after" || fail "the start left a file behind: $(cat "$work/entries.after")"
+# Room again: the next start makes the defaults, whole.
+run CONFIG
+[ "$(stat -c %s "$work/d/KELVOR.DAT")" = 56 ] || fail "the settings file was not made whole"
+[ "$(head -c 6 "$work/d/KELVOR.DAT" | od -An -tx1 | tr -d ' ')" = 010001000100 ] || fail "the switches are not the defaults"
+
 # --- The first night with the default log path, which names a DOS folder.
 fail_context="the default log path"
 fresh
