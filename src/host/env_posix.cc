@@ -52,12 +52,15 @@ class PosixFile : public File {
     return Status(WriteAll(fd_, buf, n), FileOp::kAppend);
   }
 
+  // The end found by a seek, not by fstat: the size is asked before every
+  // record write, and fstat cost a night with many changes about twice its
+  // time where a seek costs next to nothing. Every read and write here
+  // gives its own offset (or appends), so the position it moves is never
+  // used.
   IoStatus Size(uint64_t* size) override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-      return IoStatus::Error(errno, FileOp::kSize, path_);
-    }
-    *size = static_cast<uint64_t>(st.st_size);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return IoStatus::Error(errno, FileOp::kSize, path_);
+    *size = static_cast<uint64_t>(end);
     return IoStatus::Ok();
   }
 
