@@ -236,5 +236,31 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   EXPECT_EQ(full.status, 1);
 }
 
+TEST(ReportBinaryTest, OutputThatCouldNotBeWrittenIsAFailure) {
+  TempDir dir;
+  dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+  dir.Write("KELVOR.DAT", SettingsBytes(true));
+  dir.Write("KELVOR.LOG", "\r\n03-31-93 Maint Ran\r\n");
+  const std::string said =
+      "kelvor-report: standard output could not be written: ";
+  const struct {
+    const char* redirect;
+    std::string reason;
+  } outputs[] = {{">&-", "it is closed"},
+                 {">/dev/full", "No space left on device"}};
+  for (const auto& output : outputs) {
+    for (const char* args : {"preview 20 10 30", "levels --format tsv",
+                             "log --format json", "--version"}) {
+      const BinaryRun run = RunBinary(
+          {"/bin/sh", "-c",
+           std::string("\"$0\" -C \"$1\" ") + args + " " + output.redirect,
+           kReport, dir.path()});
+      EXPECT_EQ(run.status, 1) << args << " " << output.redirect;
+      EXPECT_EQ(run.err, said + output.reason + "\n")
+          << args << " " << output.redirect;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvor
