@@ -111,7 +111,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     return kReportFailed;
   }
 
-  const std::string shown_log = ShownPath(host);
+  // The path in KELVOR.DAT is code page 437, as every text of the BBS's
+  // files; a FILE given on the command line is the host's own text.
+  const std::string shown_log = r.has_log_file ? ShownHostText(ShownPath(host))
+                                               : ShownText(ShownPath(host));
   writer.Begin(kLogColumns, {{"log", shown_log}});
   Tally t;
 

@@ -236,6 +236,40 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   EXPECT_EQ(full.status, 1);
 }
 
+TEST(ReportBinaryTest, TheLogPathComesOutAsUtf8ThatPythonReads) {
+  TempDir dir;
+  SettingsRecord s;
+  SetLogPath(&s, "LOG\x9B\xE9.TXT");
+  const auto settings = EncodeSettings(s);
+  dir.Write("KELVOR.DAT", std::string(settings.begin(), settings.end()));
+  const std::string log = "\r\n03-31-93 Maint Ran\r\n";
+  dir.Write("LOG\x9B\xE9.TXT", log);
+  dir.Write("caf\u00E9.log", log);
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;  // the path's end, as the output names it
+  } cases[] = {
+      {{"log"}, "/LOG\u00A2\u0398.TXT"},             // code page 437
+      {{"log", "caf\u00E9.log"}, "/caf\u00E9.log"},  // the shell's own
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "json"});
+    const BinaryRun json = Report(dir, args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    dir.Write("doc.json", json.out);
+    const BinaryRun tool = RunBinary(
+        {"/usr/bin/env", "python3", "-m", "json.tool", dir.File("doc.json")});
+    EXPECT_EQ(tool.status, 0) << tool.err;
+    const std::string named = nlohmann::json::parse(json.out)["log"];
+    EXPECT_TRUE(named.ends_with(c.shown)) << named;
+
+    const BinaryRun table = Report(dir, c.args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find(c.shown + ".\n"), std::string::npos) << table.out;
+  }
+}
+
 TEST(ReportBinaryTest, OutputThatCouldNotBeWrittenIsAFailure) {
   TempDir dir;
   dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
