@@ -13,8 +13,9 @@ constexpr size_t kBlockBytes = 256 * 1024;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// Digits (at most 18) at the front of *s, taken off it.
-bool TakeNumber(std::string_view* s, long* value) {
+// Digits (at most 18) at the front of *s, taken off it; how many in
+// *digits.
+bool TakeNumber(std::string_view* s, long* value, size_t* digits = nullptr) {
   size_t n = 0;
   long v = 0;
   while (n < s->size() && IsDigit((*s)[n]) && n < 18) {
@@ -24,6 +25,7 @@ bool TakeNumber(std::string_view* s, long* value) {
   if (n == 0) return false;
   s->remove_prefix(n);
   *value = v;
+  if (digits != nullptr) *digits = n;
   return true;
 }
 
@@ -41,19 +43,53 @@ bool TakePrefix(std::string_view* s, std::string_view prefix) {
   return true;
 }
 
-// TodayText ("%02d-%02d-%02d" of month, day and year - 1900), then the
-// header's tail.
-bool ParseHeader(std::string_view s, LogLine* out) {
-  long month = 0, day = 0, year = 0;
-  if (!TakeNumber(&s, &month) || !TakePrefix(&s, "-") ||
-      !TakeNumber(&s, &day) || !TakePrefix(&s, "-") || !TakeNumber(&s, &year) ||
-      s != kLogHeaderTail || month > 99 || day > 99 || year > 999999) {
+bool IsLeapYear(long year) {
+  return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+long DaysInMonth(long year, long month) {
+  static constexpr long kDays[] = {31, 28, 31, 30, 31, 30,
+                                   31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+size_t DigitsOf(long value) {
+  size_t n = 1;
+  for (; value >= 10; value /= 10) ++n;
+  return n;
+}
+
+// TodayText ("%02d-%02d-%02d" of month, day and year - 1900) at the front
+// of *s, taken off it, as YYYY-MM-DD in *iso: only a date the night's clock
+// can give, in the digits the night writes it with. A month 13, a day 45 or
+// a year part of five digits is some other line's.
+bool TakeLogDate(std::string_view* s, std::string* iso) {
+  long month = 0, day = 0, year_part = 0;
+  size_t month_digits = 0, day_digits = 0, year_digits = 0;
+  if (!TakeNumber(s, &month, &month_digits) || !TakePrefix(s, "-") ||
+      !TakeNumber(s, &day, &day_digits) || !TakePrefix(s, "-") ||
+      !TakeNumber(s, &year_part, &year_digits)) {
+    return false;
+  }
+  const long year = year_part + kLogYearBase;
+  if (month_digits != kLogMonthDayDigits || day_digits != kLogMonthDayDigits ||
+      year_digits != std::max(kLogMonthDayDigits, DigitsOf(year_part)) ||
+      year_digits > kLogMaxYearDigits || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month)) {
     return false;
   }
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year + 1900, month, day);
+  std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year, month, day);
+  *iso = buf;
+  return true;
+}
+
+// The header: TodayText, then its tail.
+bool ParseHeader(std::string_view s, LogLine* out) {
+  std::string iso;
+  if (!TakeLogDate(&s, &iso) || s != kLogHeaderTail) return false;
   out->kind = LogLineKind::kHeader;
-  out->run_date = buf;
+  out->run_date = std::move(iso);
   return true;
 }
 
@@ -63,7 +99,7 @@ bool ParseHeader(std::string_view s, LogLine* out) {
 bool ParseLowered(std::string_view s, LogLine* out) {
   long user = 0;
   if (!TakePrefix(&s, kLogUserMark) || !TakeNumber(&s, &user) ||
-      !TakePrefix(&s, kLogNameGap)) {
+      user > kLogMaxUser || !TakePrefix(&s, kLogNameGap)) {
     return false;
   }
   const size_t phrase = s.rfind(kLogLoweredTo);
@@ -73,6 +109,9 @@ bool ParseLowered(std::string_view s, LogLine* out) {
   if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, kLogLoweredFrom) ||
       !TakeSigned(&tail, &from) || !tail.empty()) {
     return false;
+  }
+  for (const long level : {to, from}) {
+    if (level < kLogMinLevel || level > kLogMaxLevel) return false;
   }
   std::string_view name = s.substr(0, phrase);
   // Padding fills a shorter name out to its columns; a longer one stands as
@@ -105,9 +144,9 @@ LogLine ParseLogLine(std::string_view s) {
   if (TakePrefix(&rest, kLogBullet)) {
     if (rest == kLogCleared) {
       line.kind = LogLineKind::kCleared;
-    } else if (rest.size() > kLogAddedHead.size() + kLogAddedTail.size() &&
-               TakePrefix(&rest, kLogAddedHead) &&
-               rest.ends_with(kLogAddedTail)) {
+    } else if (std::string date; TakePrefix(&rest, kLogAddedHead) &&
+                                 TakeLogDate(&rest, &date) &&
+                                 rest == kLogAddedTail) {
       line.kind = LogLineKind::kRestamped;
     } else {
       ParseLowered(rest, &line);

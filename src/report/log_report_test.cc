@@ -113,7 +113,8 @@ Json Expected(const FileSet& files, const std::vector<std::string>& night,
                     {"from_level", std::stoi(night[0])},
                     {"to_level", row["to_level"]},
                     {"action", row["action"]},
-                    {"stopped", stopped}});
+                    {"stopped", stopped},
+                    {"cut", false}});
   }
   return rows;
 }
@@ -209,9 +210,9 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
   const ReportRun tsv = RunReportOver(
       files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
   EXPECT_EQ(tsv.out,
-            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\n"
-            "1993-03-31\t3\tBOB\t20\t10\trestamp\tfalse\n"
-            "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\n");
+            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\tcut\n"
+            "1993-03-31\t3\tBOB\t20\t10\trestamp\tfalse\tfalse\n"
+            "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\tfalse\n");
 }
 
 TEST(LogReportTest, EveryByteOfTheLogPathAndItsLinesComesOutAsUtf8) {
@@ -268,6 +269,75 @@ TEST(LogReportTest, EveryByteOfTheLogPathAndItsLinesComesOutAsUtf8) {
       EXPECT_NE(shown_path.find("\u0398"), std::string::npos);
     }
   }
+}
+
+// Runs cut short while writing a user's lines, and a header that is not
+// the night's: a record whose second line never came says so, whether the
+// log ends there or the next night's lines follow it.
+TEST(LogReportTest, ARecordCutShortSaysSoAndAForgedHeaderIsNoRun) {
+  const std::string rule = "\r\n" + std::string(79, '-') + "\r\n";
+  const auto lowered = [](const std::string& user, const std::string& name,
+                          const std::string& from) {
+    return "\xFE #" + user + " " + name + std::string(32, ' ') +
+           " Security Lowered To 10 From " + from;
+  };
+  const std::string log =
+      "\r\n03-31-93 Maint Ran" + rule + lowered("3", "BOB", "20") +
+      "\r\n\xFE Added 03-31-93 To The Subscription Date Field\r\n" +
+      lowered("4", "EVE", "20") + "\r\n\xFE Chan" +
+      // The next night; a forged header in it starts no run.
+      "\r\n04-01-93 Maint Ran" + rule + "13-45-127 Maint Ran\r\n" +
+      lowered("6", "ALF", "20") +
+      "\r\n\xFE Changed The Subscription Date Field To NON-SUBSCRIBER\r\n" +
+      lowered("7", "ZED", "2") + "\r\n04-02-93 Maint Ran" + rule +
+      lowered("8", "KIM", "20") + "\r\n";
+  const FileSet files{{"KELVOR.LOG", log}};
+  const ReportRun json = RunReportOver(
+      files, {"log", "KELVOR.LOG", "--format", "json"}, ClockReading{});
+  ASSERT_EQ(json.status, 0) << json.error;
+  const Json doc = Json::parse(json.out);
+  const struct {
+    long user;
+    const char* run_date;
+    int from;
+    Json action;
+    bool cut;
+  } want[] = {
+      {3, "1993-03-31", 20, "restamp", false},
+      {4, "1993-03-31", 20, nullptr, true},
+      {6, "1993-04-01", 20, "clear", false},
+      {7, "1993-04-01", 2, nullptr, true},
+      {8, "1993-04-02", 20, nullptr, true},
+  };
+  ASSERT_EQ(doc["rows"].size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Json& row = doc["rows"][i];
+    EXPECT_EQ(row["user"], want[i].user);
+    EXPECT_EQ(row["run_date"], want[i].run_date);
+    EXPECT_EQ(row["from_level"], want[i].from);
+    EXPECT_EQ(row["action"], want[i].action);
+    EXPECT_EQ(row["cut"], want[i].cut);
+    EXPECT_EQ(row["stopped"], true);  // no run closed with its count
+  }
+  EXPECT_EQ(doc["summary"], Json::parse(R"({"runs":3,"stopped_runs":3,
+                "records":5,"other_lines":2})"));
+
+  const ReportRun tsv = RunReportOver(
+      files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
+  EXPECT_NE(tsv.out.find("\n1993-04-01\t7\tZED\t2\t10\t\ttrue\ttrue\n"),
+            std::string::npos)
+      << tsv.out;
+  // The table says it where the stamp's action would stand.
+  const ReportRun table =
+      RunReportOver(files, {"log", "KELVOR.LOG"}, ClockReading{});
+  for (const char* user : {"4", "7", "8"}) {
+    const size_t row = table.out.find(std::string("  ") + user + "  ");
+    ASSERT_NE(row, std::string::npos) << user;
+    const std::string line =
+        table.out.substr(row, table.out.find('\n', row) - row);
+    EXPECT_NE(line.find("  log cut  "), std::string::npos) << line;
+  }
+  EXPECT_EQ(table.out.find("  ?  "), std::string::npos) << table.out;
 }
 
 TEST(LogReportTest, ALogThatIsNotThereIsAnError) {

@@ -104,8 +104,9 @@ TEST(ReportBinaryTest, JsonReadsBackWithEveryNameByteAndTsvColumnsHold) {
                                   dir.File("levels.json")});
   EXPECT_EQ(jq.out, "65\n") << jq.err;
 
-  // TSV: a header and one line per row, each of exactly seven fields,
-  // whatever bytes the names held.
+  // TSV: a header and one line per row, each of exactly its verb's fields
+  // (eight for the log, seven for the preview), whatever bytes the names
+  // held.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"log", "--format", "tsv"},
         std::vector<std::string>{"preview", "10", "5", "0", "--format",
@@ -117,7 +118,9 @@ TEST(ReportBinaryTest, JsonReadsBackWithEveryNameByteAndTsvColumnsHold) {
     for (size_t end; (end = tsv.out.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string line = tsv.out.substr(start, end - start);
-      EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), '\t'),
+                args[0] == "log" ? 7 : 6)
+          << line;
       EXPECT_EQ(line.find('\r'), std::string::npos);
       ++lines;
     }
