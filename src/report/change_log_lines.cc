@@ -60,9 +60,10 @@ size_t DigitsOf(long value) {
 }
 
 // TodayText ("%02d-%02d-%02d" of month, day and year - 1900) at the front
-// of *s, taken off it, as YYYY-MM-DD in *iso: only a date the night's clock
-// can give, in the digits the night writes it with. A month 13, a day 45 or
-// a year part of five digits is some other line's.
+// of *s, taken off it, as YYYY-MM-DD in *iso (unless that is nullptr):
+// only a date the night's clock can give, in the digits the night writes it
+// with. A month 13, a day 45 or a year part of five digits is some other
+// line's.
 bool TakeLogDate(std::string_view* s, std::string* iso) {
   long month = 0, day = 0, year_part = 0;
   size_t month_digits = 0, day_digits = 0, year_digits = 0;
@@ -78,6 +79,7 @@ bool TakeLogDate(std::string_view* s, std::string* iso) {
       day > DaysInMonth(year, month)) {
     return false;
   }
+  if (iso == nullptr) return true;
   char buf[80];
   std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year, month, day);
   *iso = buf;
@@ -144,9 +146,8 @@ LogLine ParseLogLine(std::string_view s) {
   if (TakePrefix(&rest, kLogBullet)) {
     if (rest == kLogCleared) {
       line.kind = LogLineKind::kCleared;
-    } else if (std::string date; TakePrefix(&rest, kLogAddedHead) &&
-                                 TakeLogDate(&rest, &date) &&
-                                 rest == kLogAddedTail) {
+    } else if (TakePrefix(&rest, kLogAddedHead) &&
+               TakeLogDate(&rest, nullptr) && rest == kLogAddedTail) {
       line.kind = LogLineKind::kRestamped;
     } else {
       ParseLowered(rest, &line);
