@@ -63,10 +63,8 @@ inline constexpr std::string_view kLogChangedTail = " User(s) Changed";
 inline constexpr long kLogMaxUser = 0xFFFFFFFFL;
 inline constexpr long kLogMinLevel = INT16_MIN;
 inline constexpr long kLogMaxLevel = INT16_MAX;
-// TodayText's month and day are two digits each; its year part, the year
-// less 1900 as "%02d", has two digits, or up to this many without a
-// leading zero.
-inline constexpr size_t kLogMonthDayDigits = 2;
+// TodayText is "MM-DD-" and the year less 1900 as "%02d": two digits, or
+// up to this many without a leading zero.
 inline constexpr size_t kLogMaxYearDigits = 4;
 inline constexpr long kLogYearBase = 1900;
 

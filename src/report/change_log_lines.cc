@@ -13,9 +13,8 @@ constexpr size_t kBlockBytes = 256 * 1024;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// Digits (at most 18) at the front of *s, taken off it; how many in
-// *digits.
-bool TakeNumber(std::string_view* s, long* value, size_t* digits = nullptr) {
+// Digits (at most 18) at the front of *s, taken off it.
+bool TakeNumber(std::string_view* s, long* value) {
   size_t n = 0;
   long v = 0;
   while (n < s->size() && IsDigit((*s)[n]) && n < 18) {
@@ -25,7 +24,6 @@ bool TakeNumber(std::string_view* s, long* value, size_t* digits = nullptr) {
   if (n == 0) return false;
   s->remove_prefix(n);
   *value = v;
-  if (digits != nullptr) *digits = n;
   return true;
 }
 
@@ -47,38 +45,49 @@ bool IsLeapYear(long year) {
   return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
 }
 
-long DaysInMonth(long year, long month) {
+// Whether day `day` of month `month` (1 to 12) is in the calendar.
+bool IsDayOfMonth(long year, long month, long day) {
   static constexpr long kDays[] = {31, 28, 31, 30, 31, 30,
                                    31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-size_t DigitsOf(long value) {
-  size_t n = 1;
-  for (; value >= 10; value /= 10) ++n;
-  return n;
+  if (day >= 1 && day <= kDays[month - 1]) return true;
+  return month == 2 && day == 29 && IsLeapYear(year);
 }
 
 // TodayText ("%02d-%02d-%02d" of month, day and year - 1900) at the front
 // of *s, taken off it, as YYYY-MM-DD in *iso (unless that is nullptr):
 // only a date the night's clock can give, in the digits the night writes it
 // with. A month 13, a day 45 or a year part of five digits is some other
-// line's.
+// line's. Read by place, as the form is fixed: a large log holds one date
+// for every restamped user.
 bool TakeLogDate(std::string_view* s, std::string* iso) {
-  long month = 0, day = 0, year_part = 0;
-  size_t month_digits = 0, day_digits = 0, year_digits = 0;
-  if (!TakeNumber(s, &month, &month_digits) || !TakePrefix(s, "-") ||
-      !TakeNumber(s, &day, &day_digits) || !TakePrefix(s, "-") ||
-      !TakeNumber(s, &year_part, &year_digits)) {
+  const std::string_view t = *s;
+  const auto digit_at = [&](size_t i) { return i < t.size() && IsDigit(t[i]); };
+  const auto two_digits = [&](size_t i) {
+    return (t[i] - '0') * 10L + (t[i + 1] - '0');
+  };
+  constexpr size_t kYearAt = 6;  // behind "MM-DD-"
+  if (!digit_at(0) || !digit_at(1) || t.size() < kYearAt || t[2] != '-' ||
+      !digit_at(3) || !digit_at(4) || t[5] != '-') {
     return false;
   }
+  size_t end = kYearAt;
+  long year_part = 0;
+  while (digit_at(end) && end <= kYearAt + kLogMaxYearDigits) {
+    year_part = year_part * 10 + (t[end] - '0');
+    ++end;
+  }
+  const size_t year_digits = end - kYearAt;
+  if (year_digits < 2 || year_digits > kLogMaxYearDigits ||
+      (year_digits > 2 && t[kYearAt] == '0')) {
+    return false;
+  }
+  const long month = two_digits(0);
+  const long day = two_digits(3);
   const long year = year_part + kLogYearBase;
-  if (month_digits != kLogMonthDayDigits || day_digits != kLogMonthDayDigits ||
-      year_digits != std::max(kLogMonthDayDigits, DigitsOf(year_part)) ||
-      year_digits > kLogMaxYearDigits || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month)) {
+  if (month < 1 || month > 12 || !IsDayOfMonth(year, month, day)) {
     return false;
   }
+  s->remove_prefix(end);
   if (iso == nullptr) return true;
   char buf[80];
   std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year, month, day);
