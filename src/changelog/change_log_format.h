@@ -57,6 +57,17 @@ inline constexpr std::string_view kLogStoppedAt =
     "Error: Run Stopped At User #";
 inline constexpr std::string_view kLogChangedTail = " User(s) Changed";
 
+// What the night's numbers can be, so that a line whose number it could
+// not have written is not read as its own: a user number is the walk's
+// 32-bit index plus one, the levels are 16-bit signed.
+inline constexpr long kLogMaxUser = 0xFFFFFFFFL;
+inline constexpr long kLogMinLevel = INT16_MIN;
+inline constexpr long kLogMaxLevel = INT16_MAX;
+// TodayText is "MM-DD-" and the year less 1900 as "%02d": two digits, or
+// up to this many without a leading zero.
+inline constexpr size_t kLogMaxYearDigits = 4;
+inline constexpr long kLogYearBase = 1900;
+
 // A name as the log writes it: a byte below 32, or 127, becomes "?", so that
 // no name can break or forge a line.
 std::string LogSafeName(const char* name);

@@ -7,12 +7,21 @@
 
 namespace kelvor {
 
+// Which standard streams were closed when the process started.
+struct ClosedStreams {
+  bool in = false;
+  bool out = false;
+  bool err = false;
+};
+
 // A closed standard stream would be taken by the next file opened (the
 // keyboard would wait on the wrong descriptor, a report would be written
 // into a file): each closed one is held with /dev/null. Then the locale is
 // taken from the environment, for the terminal's character set, with
-// numbers kept in the C form.
-void StartProcess();
+// numbers kept in the C form. Says which were closed: for the night a
+// closed output is a screen nobody reads, for a report it is the report
+// lost.
+ClosedStreams StartProcess();
 
 // "<program>: <text>\n" on standard error, every byte below 32, or 127, of
 // the text written as "?", so that the line stays one line whatever path

@@ -8,16 +8,21 @@
 
 namespace kelvor {
 
-void StartProcess() {
+ClosedStreams StartProcess() {
+  ClosedStreams closed;
+  bool* const was_closed[] = {&closed.in, &closed.out, &closed.err};
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0)
+    if (fcntl(fd, F_GETFD) < 0) {
+      *was_closed[fd] = true;
       open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
   }
   // Only the character set (whether the terminal takes UTF-8) and the
   // language of the system's error texts are taken from the environment:
   // loading every category cost about 80 system calls at each start.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
+  return closed;
 }
 
 void WriteDiagnosticLine(std::string_view program, std::string_view text) {

@@ -41,19 +41,66 @@ bool TakePrefix(std::string_view* s, std::string_view prefix) {
   return true;
 }
 
-// TodayText ("%02d-%02d-%02d" of month, day and year - 1900), then the
-// header's tail.
-bool ParseHeader(std::string_view s, LogLine* out) {
-  long month = 0, day = 0, year = 0;
-  if (!TakeNumber(&s, &month) || !TakePrefix(&s, "-") ||
-      !TakeNumber(&s, &day) || !TakePrefix(&s, "-") || !TakeNumber(&s, &year) ||
-      s != kLogHeaderTail || month > 99 || day > 99 || year > 999999) {
+bool IsLeapYear(long year) {
+  return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+// Whether day `day` of month `month` (1 to 12) is in the calendar.
+bool IsDayOfMonth(long year, long month, long day) {
+  static constexpr long kDays[] = {31, 28, 31, 30, 31, 30,
+                                   31, 31, 30, 31, 30, 31};
+  if (day >= 1 && day <= kDays[month - 1]) return true;
+  return month == 2 && day == 29 && IsLeapYear(year);
+}
+
+// TodayText ("%02d-%02d-%02d" of month, day and year - 1900) at the front
+// of *s, taken off it, as YYYY-MM-DD in *iso (unless that is nullptr):
+// only a date the night's clock can give, in the digits the night writes it
+// with. A month 13, a day 45 or a year part of five digits is some other
+// line's. Read by place, as the form is fixed: a large log holds one date
+// for every restamped user.
+bool TakeLogDate(std::string_view* s, std::string* iso) {
+  const std::string_view t = *s;
+  const auto digit_at = [&](size_t i) { return i < t.size() && IsDigit(t[i]); };
+  const auto two_digits = [&](size_t i) {
+    return (t[i] - '0') * 10L + (t[i + 1] - '0');
+  };
+  constexpr size_t kYearAt = 6;  // behind "MM-DD-"
+  if (!digit_at(0) || !digit_at(1) || t.size() < kYearAt || t[2] != '-' ||
+      !digit_at(3) || !digit_at(4) || t[5] != '-') {
     return false;
   }
+  size_t end = kYearAt;
+  long year_part = 0;
+  while (digit_at(end) && end <= kYearAt + kLogMaxYearDigits) {
+    year_part = year_part * 10 + (t[end] - '0');
+    ++end;
+  }
+  const size_t year_digits = end - kYearAt;
+  if (year_digits < 2 || year_digits > kLogMaxYearDigits ||
+      (year_digits > 2 && t[kYearAt] == '0')) {
+    return false;
+  }
+  const long month = two_digits(0);
+  const long day = two_digits(3);
+  const long year = year_part + kLogYearBase;
+  if (month < 1 || month > 12 || !IsDayOfMonth(year, month, day)) {
+    return false;
+  }
+  s->remove_prefix(end);
+  if (iso == nullptr) return true;
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year + 1900, month, day);
+  std::snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld", year, month, day);
+  *iso = buf;
+  return true;
+}
+
+// The header: TodayText, then its tail.
+bool ParseHeader(std::string_view s, LogLine* out) {
+  std::string iso;
+  if (!TakeLogDate(&s, &iso) || s != kLogHeaderTail) return false;
   out->kind = LogLineKind::kHeader;
-  out->run_date = buf;
+  out->run_date = std::move(iso);
   return true;
 }
 
@@ -63,7 +110,7 @@ bool ParseHeader(std::string_view s, LogLine* out) {
 bool ParseLowered(std::string_view s, LogLine* out) {
   long user = 0;
   if (!TakePrefix(&s, kLogUserMark) || !TakeNumber(&s, &user) ||
-      !TakePrefix(&s, kLogNameGap)) {
+      user > kLogMaxUser || !TakePrefix(&s, kLogNameGap)) {
     return false;
   }
   const size_t phrase = s.rfind(kLogLoweredTo);
@@ -73,6 +120,9 @@ bool ParseLowered(std::string_view s, LogLine* out) {
   if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, kLogLoweredFrom) ||
       !TakeSigned(&tail, &from) || !tail.empty()) {
     return false;
+  }
+  for (const long level : {to, from}) {
+    if (level < kLogMinLevel || level > kLogMaxLevel) return false;
   }
   std::string_view name = s.substr(0, phrase);
   // Padding fills a shorter name out to its columns; a longer one stands as
@@ -105,9 +155,8 @@ LogLine ParseLogLine(std::string_view s) {
   if (TakePrefix(&rest, kLogBullet)) {
     if (rest == kLogCleared) {
       line.kind = LogLineKind::kCleared;
-    } else if (rest.size() > kLogAddedHead.size() + kLogAddedTail.size() &&
-               TakePrefix(&rest, kLogAddedHead) &&
-               rest.ends_with(kLogAddedTail)) {
+    } else if (TakePrefix(&rest, kLogAddedHead) &&
+               TakeLogDate(&rest, nullptr) && rest == kLogAddedTail) {
       line.kind = LogLineKind::kRestamped;
     } else {
       ParseLowered(rest, &line);

@@ -70,6 +70,57 @@ TEST(ChangeLogLinesTest, RecognisesEachPieceTheNightWrites) {
   }
 }
 
+// Lines in the night's forms holding what the night cannot write: a date
+// its clock cannot give or in digits it does not use, a user number past
+// 32 bits, a level past 16. Each is another line, not a record; the
+// widest the night does write still reads.
+TEST(ChangeLogLinesTest, NumbersTheNightCannotWriteMakeAnotherLine) {
+  const std::string head = "\xFE #";
+  const std::string phrase = " BOB Security Lowered To ";
+  const std::string added = "\xFE Added ";
+  const std::string field = " To The Subscription Date Field";
+  const struct {
+    std::string line;
+    LogLineKind kind;
+    std::string date = "";
+  } cases[] = {
+      {"13-45-127 Maint Ran", LogLineKind::kOther},
+      {"13-01-93 Maint Ran", LogLineKind::kOther},
+      {"00-01-93 Maint Ran", LogLineKind::kOther},
+      {"03-45-93 Maint Ran", LogLineKind::kOther},
+      {"03-00-93 Maint Ran", LogLineKind::kOther},
+      {"04-31-93 Maint Ran", LogLineKind::kOther},
+      {"02-29-93 Maint Ran", LogLineKind::kOther},
+      {"02-29-96 Maint Ran", LogLineKind::kHeader, "1996-02-29"},
+      {"02-29-100 Maint Ran", LogLineKind::kHeader, "2000-02-29"},
+      {"02-29-200 Maint Ran", LogLineKind::kOther},  // 2100: no leap year
+      {"12-31-05 Maint Ran", LogLineKind::kHeader, "1905-12-31"},
+      {"12-31-5 Maint Ran", LogLineKind::kOther},
+      {"12-31-005 Maint Ran", LogLineKind::kOther},
+      {"2-28-93 Maint Ran", LogLineKind::kOther},
+      {"002-28-93 Maint Ran", LogLineKind::kOther},
+      {"12-31-9999 Maint Ran", LogLineKind::kHeader, "11899-12-31"},
+      {"03-31-12345 Maint Ran", LogLineKind::kOther},
+      {added + "01-05-127" + field, LogLineKind::kRestamped},
+      {added + "13-45-127" + field, LogLineKind::kOther},
+      {added + "01-05-12345" + field, LogLineKind::kOther},
+      {added + "01-05-127 " + field, LogLineKind::kOther},
+      {head + "4294967295" + phrase + "10 From 20", LogLineKind::kLowered},
+      {head + "4294967296" + phrase + "10 From 20", LogLineKind::kOther},
+      {head + "123456789012345678901" + phrase + "1 From 2",
+       LogLineKind::kOther},
+      {head + "7" + phrase + "32767 From -32768", LogLineKind::kLowered},
+      {head + "7" + phrase + "32768 From 20", LogLineKind::kOther},
+      {head + "7" + phrase + "10 From -32769", LogLineKind::kOther},
+      {head + "7" + phrase + "10 From 99999999999", LogLineKind::kOther},
+  };
+  for (const auto& c : cases) {
+    const LogLine got = ParseLogLine(c.line);
+    EXPECT_EQ(got.kind, c.kind) << c.line;
+    EXPECT_EQ(got.run_date, c.date) << c.line;
+  }
+}
+
 TEST(ChangeLogLinesTest, LinesEndInCrLfOrLfAndAreCutAtTheirLimit) {
   const size_t max = LogLineReader::kMaxLogLine;
   // 260 lines of 1000 bytes, then one across the 256 KiB block boundary,

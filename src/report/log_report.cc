@@ -27,6 +27,10 @@ struct LogRecord {
   int to_level = 0;
   const char* action = nullptr;  // "restamp", "clear", or none logged
   bool stopped = false;
+  // The user's second line never came: the run was cut while writing his
+  // lines, and the last number of his first (the level he came from) may
+  // be cut short with them ("From 2" for 20).
+  bool cut = false;
 };
 
 constexpr auto kLogColumns = MakeColumns<LogRecord>(
@@ -47,9 +51,12 @@ constexpr auto kLogColumns = MakeColumns<LogRecord>(
            [](const LogRecord& r) {
              return MaybeText{r.action != nullptr ? r.action : ""};
            },
-           "?"},
+           "log cut"},
     Column{"RUN", "stopped", kLastColumn,
-           [](const LogRecord& r) { return Flag{r.stopped}; }});
+           [](const LogRecord& r) { return Flag{r.stopped}; }},
+    // The table says it in the ACTION column.
+    Column{nullptr, "cut", kLastColumn,
+           [](const LogRecord& r) { return Flag{r.cut}; }});
 
 struct Tally {
   int64_t runs = 0;
@@ -111,7 +118,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     return kReportFailed;
   }
 
-  const std::string shown_log = ShownPath(host);
+  // The path in KELVOR.DAT is code page 437, as every text of the BBS's
+  // files; a FILE given on the command line is the host's own text.
+  const std::string shown_log = r.has_log_file ? ShownHostText(ShownPath(host))
+                                               : ShownText(ShownPath(host));
   writer.Begin(kLogColumns, {{"log", shown_log}});
   Tally t;
 
@@ -137,8 +147,8 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
       flush_pending();
       continue;
     }
-    // A user's first line without its second: the record stands, its
-    // stamp action unknown.
+    // A user's first line without its second: the record stands, cut.
+    if (pending) pending->cut = true;
     flush_pending();
     switch (line.kind) {
       case LogLineKind::kHeader:
@@ -173,6 +183,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
         break;
     }
   }
+  if (pending) pending->cut = true;
   flush_pending();
   if (!lines.status().ok()) {
     NoteFailure(ctx, LogFailure(lines.status(), host));

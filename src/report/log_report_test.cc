@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "report/testing/report_run.h"
 #include "settings/settings.h"
@@ -10,6 +11,53 @@ namespace kelvor {
 namespace {
 
 using Json = nlohmann::json;
+
+// The code points of `utf8`, or none where it is not valid UTF-8 (an
+// overlong form, a surrogate, a cut or stray continuation byte).
+std::optional<std::u32string> CodePoints(std::string_view utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const size_t n = b < 0x80       ? 1
+                     : b >> 5 == 6  ? 2
+                     : b >> 4 == 14 ? 3
+                     : b >> 3 == 30 ? 4
+                                    : 0;
+    if (n == 0 || i + n > utf8.size()) return std::nullopt;
+    char32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<uint8_t>(utf8[i + k]);
+      if (c >> 6 != 2) return std::nullopt;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// Where `output` is not UTF-8 or holds a control character (C0, DEL or
+// C1) other than those `allowed`: what a terminal or a parser would trip
+// on. "" when there is none.
+std::string Unclean(std::string_view output, std::u32string_view allowed) {
+  const std::optional<std::u32string> cps = CodePoints(output);
+  if (!cps) return "not UTF-8";
+  for (const char32_t cp : *cps) {
+    if ((cp < 32 || (cp >= 127 && cp <= 0x9F)) &&
+        allowed.find(cp) == allowed.npos) {
+      return "control character " + std::to_string(static_cast<long>(cp));
+    }
+  }
+  return "";
+}
+
+size_t Characters(const std::string& utf8) {
+  return CodePoints(utf8).value_or(U"").size();
+}
 
 std::string Settings(bool restamp) {
   SettingsRecord s;
@@ -65,7 +113,8 @@ Json Expected(const FileSet& files, const std::vector<std::string>& night,
                     {"from_level", std::stoi(night[0])},
                     {"to_level", row["to_level"]},
                     {"action", row["action"]},
-                    {"stopped", stopped}});
+                    {"stopped", stopped},
+                    {"cut", false}});
   }
   return rows;
 }
@@ -161,9 +210,134 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
   const ReportRun tsv = RunReportOver(
       files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
   EXPECT_EQ(tsv.out,
-            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\n"
-            "1993-03-31\t3\tBOB\t20\t10\trestamp\tfalse\n"
-            "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\n");
+            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\tcut\n"
+            "1993-03-31\t3\tBOB\t20\t10\trestamp\tfalse\tfalse\n"
+            "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\tfalse\n");
+}
+
+TEST(LogReportTest, EveryByteOfTheLogPathAndItsLinesComesOutAsUtf8) {
+  // A forged log: a user's name and a line of another form each hold every
+  // byte but the line end.
+  std::string every;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\n') every.push_back(static_cast<char>(b));
+  }
+  const std::string log = "\r\n01-05-100 Maint Ran\r\n" + std::string(79, '-') +
+                          "\r\n\xFE #1 " + every +
+                          " Security Lowered To 10 From 20\r\n"
+                          "\xFE Added 01-05-100 To The Subscription Date "
+                          "Field\r\n" +
+                          every + "\r\n--- 1 User(s) Changed\r\n";
+  // Every byte of a path, in pieces that fit KELVOR.DAT's 50.
+  for (int first = 1; first < 256; first += 43) {
+    std::string path;
+    for (int b = first; b < std::min(first + 43, 256); ++b) {
+      path.push_back(static_cast<char>(b));
+    }
+    SettingsRecord s;
+    SetLogPath(&s, path.c_str());
+    const auto settings = EncodeSettings(s);
+    const FileSet files{
+        {"KELVOR.DAT", std::string(settings.begin(), settings.end())},
+        {path, log}};
+    std::string shown_path;
+    for (const char* format : {"json", "table", "tsv"}) {
+      const ReportRun run =
+          RunReportOver(files, {"log", "--format", format}, ClockReading{});
+      ASSERT_EQ(run.status, 0) << run.error;
+      const std::u32string allowed =
+          format == std::string("tsv") ? U"\t\n" : U"\n";
+      EXPECT_EQ(Unclean(run.out, allowed), "") << format << " " << first;
+      if (format == std::string("json")) {
+        const Json doc = Json::parse(run.out);
+        // One character for every byte.
+        shown_path = doc["log"].get<std::string>();
+        EXPECT_EQ(Characters(shown_path), path.size());
+        EXPECT_EQ(Characters(doc["rows"][0]["name"].get<std::string>()),
+                  every.size());
+        EXPECT_EQ(doc["summary"]["other_lines"], 1);
+      } else if (format == std::string("table")) {
+        EXPECT_NE(run.out.find("\nChange log: " + shown_path + ".\n"),
+                  std::string::npos);
+      }
+    }
+    // 0x9B is no CSI and 0xE9 no Latin-1 letter: both are their glyphs.
+    if (path.find('\x9B') != std::string::npos) {
+      EXPECT_NE(shown_path.find("\u00A2"), std::string::npos);
+    }
+    if (path.find('\xE9') != std::string::npos) {
+      EXPECT_NE(shown_path.find("\u0398"), std::string::npos);
+    }
+  }
+}
+
+// Runs cut short while writing a user's lines, and a header that is not
+// the night's: a record whose second line never came says so, whether the
+// log ends there or the next night's lines follow it.
+TEST(LogReportTest, ARecordCutShortSaysSoAndAForgedHeaderIsNoRun) {
+  const std::string rule = "\r\n" + std::string(79, '-') + "\r\n";
+  const auto lowered = [](const std::string& user, const std::string& name,
+                          const std::string& from) {
+    return "\xFE #" + user + " " + name + std::string(32, ' ') +
+           " Security Lowered To 10 From " + from;
+  };
+  const std::string log =
+      "\r\n03-31-93 Maint Ran" + rule + lowered("3", "BOB", "20") +
+      "\r\n\xFE Added 03-31-93 To The Subscription Date Field\r\n" +
+      lowered("4", "EVE", "20") + "\r\n\xFE Chan" +
+      // The next night; a forged header in it starts no run.
+      "\r\n04-01-93 Maint Ran" + rule + "13-45-127 Maint Ran\r\n" +
+      lowered("6", "ALF", "20") +
+      "\r\n\xFE Changed The Subscription Date Field To NON-SUBSCRIBER\r\n" +
+      lowered("7", "ZED", "2") + "\r\n04-02-93 Maint Ran" + rule +
+      lowered("8", "KIM", "20") + "\r\n";
+  const FileSet files{{"KELVOR.LOG", log}};
+  const ReportRun json = RunReportOver(
+      files, {"log", "KELVOR.LOG", "--format", "json"}, ClockReading{});
+  ASSERT_EQ(json.status, 0) << json.error;
+  const Json doc = Json::parse(json.out);
+  const struct {
+    long user;
+    const char* run_date;
+    int from;
+    Json action;
+    bool cut;
+  } want[] = {
+      {3, "1993-03-31", 20, "restamp", false},
+      {4, "1993-03-31", 20, nullptr, true},
+      {6, "1993-04-01", 20, "clear", false},
+      {7, "1993-04-01", 2, nullptr, true},
+      {8, "1993-04-02", 20, nullptr, true},
+  };
+  ASSERT_EQ(doc["rows"].size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Json& row = doc["rows"][i];
+    EXPECT_EQ(row["user"], want[i].user);
+    EXPECT_EQ(row["run_date"], want[i].run_date);
+    EXPECT_EQ(row["from_level"], want[i].from);
+    EXPECT_EQ(row["action"], want[i].action);
+    EXPECT_EQ(row["cut"], want[i].cut);
+    EXPECT_EQ(row["stopped"], true);  // no run closed with its count
+  }
+  EXPECT_EQ(doc["summary"], Json::parse(R"({"runs":3,"stopped_runs":3,
+                "records":5,"other_lines":2})"));
+
+  const ReportRun tsv = RunReportOver(
+      files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
+  EXPECT_NE(tsv.out.find("\n1993-04-01\t7\tZED\t2\t10\t\ttrue\ttrue\n"),
+            std::string::npos)
+      << tsv.out;
+  // The table says it where the stamp's action would stand.
+  const ReportRun table =
+      RunReportOver(files, {"log", "KELVOR.LOG"}, ClockReading{});
+  for (const char* user : {"4", "7", "8"}) {
+    const size_t row = table.out.find(std::string("  ") + user + "  ");
+    ASSERT_NE(row, std::string::npos) << user;
+    const std::string line =
+        table.out.substr(row, table.out.find('\n', row) - row);
+    EXPECT_NE(line.find("  log cut  "), std::string::npos) << line;
+  }
+  EXPECT_EQ(table.out.find("  ?  "), std::string::npos) << table.out;
 }
 
 TEST(LogReportTest, ALogThatIsNotThereIsAnError) {

@@ -104,8 +104,9 @@ TEST(ReportBinaryTest, JsonReadsBackWithEveryNameByteAndTsvColumnsHold) {
                                   dir.File("levels.json")});
   EXPECT_EQ(jq.out, "65\n") << jq.err;
 
-  // TSV: a header and one line per row, each of exactly seven fields,
-  // whatever bytes the names held.
+  // TSV: a header and one line per row, each of exactly its verb's fields
+  // (eight for the log, seven for the preview), whatever bytes the names
+  // held.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"log", "--format", "tsv"},
         std::vector<std::string>{"preview", "10", "5", "0", "--format",
@@ -117,7 +118,9 @@ TEST(ReportBinaryTest, JsonReadsBackWithEveryNameByteAndTsvColumnsHold) {
     for (size_t end; (end = tsv.out.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string line = tsv.out.substr(start, end - start);
-      EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), '\t'),
+                args[0] == "log" ? 7 : 6)
+          << line;
       EXPECT_EQ(line.find('\r'), std::string::npos);
       ++lines;
     }
@@ -234,6 +237,66 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   const BinaryRun full =
       RunBinary({"/bin/sh", "-c", "\"$0\" --version > /dev/full", kReport});
   EXPECT_EQ(full.status, 1);
+}
+
+TEST(ReportBinaryTest, TheLogPathComesOutAsUtf8ThatPythonReads) {
+  TempDir dir;
+  SettingsRecord s;
+  SetLogPath(&s, "LOG\x9B\xE9.TXT");
+  const auto settings = EncodeSettings(s);
+  dir.Write("KELVOR.DAT", std::string(settings.begin(), settings.end()));
+  const std::string log = "\r\n03-31-93 Maint Ran\r\n";
+  dir.Write("LOG\x9B\xE9.TXT", log);
+  dir.Write("caf\u00E9.log", log);
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;  // the path's end, as the output names it
+  } cases[] = {
+      {{"log"}, "/LOG\u00A2\u0398.TXT"},             // code page 437
+      {{"log", "caf\u00E9.log"}, "/caf\u00E9.log"},  // the shell's own
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "json"});
+    const BinaryRun json = Report(dir, args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    dir.Write("doc.json", json.out);
+    const BinaryRun tool = RunBinary(
+        {"/usr/bin/env", "python3", "-m", "json.tool", dir.File("doc.json")});
+    EXPECT_EQ(tool.status, 0) << tool.err;
+    const std::string named = nlohmann::json::parse(json.out)["log"];
+    EXPECT_TRUE(named.ends_with(c.shown)) << named;
+
+    const BinaryRun table = Report(dir, c.args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find(c.shown + ".\n"), std::string::npos) << table.out;
+  }
+}
+
+TEST(ReportBinaryTest, OutputThatCouldNotBeWrittenIsAFailure) {
+  TempDir dir;
+  dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+  dir.Write("KELVOR.DAT", SettingsBytes(true));
+  dir.Write("KELVOR.LOG", "\r\n03-31-93 Maint Ran\r\n");
+  const std::string said =
+      "kelvor-report: standard output could not be written: ";
+  const struct {
+    const char* redirect;
+    std::string reason;
+  } outputs[] = {{">&-", "it is closed"},
+                 {">/dev/full", "No space left on device"}};
+  for (const auto& output : outputs) {
+    for (const char* args : {"preview 20 10 30", "levels --format tsv",
+                             "log --format json", "--version"}) {
+      const BinaryRun run = RunBinary(
+          {"/bin/sh", "-c",
+           std::string("\"$0\" -C \"$1\" ") + args + " " + output.redirect,
+           kReport, dir.path()});
+      EXPECT_EQ(run.status, 1) << args << " " << output.redirect;
+      EXPECT_EQ(run.err, said + output.reason + "\n")
+          << args << " " << output.redirect;
+    }
+  }
 }
 
 }  // namespace

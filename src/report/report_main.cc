@@ -17,19 +17,39 @@ void Say(const std::string& text) {
   kelvor::WriteDiagnosticLine("kelvor-report", text);
 }
 
+// The report is its output: a closed standard output (held with /dev/null
+// since the start) or a failed write of it is a failure, not a silent 0.
+struct StandardOutput {
+  bool closed = false;
+  int error = 0;  // of the first write that failed
+
+  bool Write(const char* bytes, size_t n) {
+    if (closed) return false;
+    if (error == 0) error = kelvor::WriteAll(1, bytes, n);
+    return error == 0;
+  }
+  std::string Failure() const {
+    const std::string what = "standard output could not be written: ";
+    return what + (closed ? std::string("it is closed")
+                          : kelvor::IoStatus::Error(error).reason());
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelvor::StartProcess();
+  StandardOutput stdout_fd;
+  stdout_fd.closed = kelvor::StartProcess().out;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const kelvor::ParsedArgs parsed = kelvor::ParseReportArgs(args);
   switch (parsed.outcome) {
     case kelvor::ArgsOutcome::kHelp:
     case kelvor::ArgsOutcome::kVersion:
-      return kelvor::WriteAll(1, parsed.message.data(),
-                              parsed.message.size()) == 0
-                 ? kelvor::kReportOk
-                 : kelvor::kReportFailed;
+      if (stdout_fd.Write(parsed.message.data(), parsed.message.size())) {
+        return kelvor::kReportOk;
+      }
+      Say(stdout_fd.Failure());
+      return kelvor::kReportFailed;
     case kelvor::ArgsOutcome::kBad:
       Say(parsed.message);
       kelvor::WriteAll(2, kelvor::kReportUsage,
@@ -42,11 +62,8 @@ int main(int argc, char** argv) {
   const std::string dir =
       parsed.request.dir.empty() ? std::string(".") : parsed.request.dir;
   std::unique_ptr<kelvor::Env> env = kelvor::NewPosixEnv(dir);
-  int write_error = 0;
-  kelvor::Output out([&](const char* bytes, size_t n) {
-    write_error = kelvor::WriteAll(1, bytes, n);
-    return write_error == 0;
-  });
+  kelvor::Output out(
+      [&](const char* bytes, size_t n) { return stdout_fd.Write(bytes, n); });
   kelvor::Diagnostics diag;
   kelvor::ReportContext ctx;
   ctx.env = env.get();
@@ -56,9 +73,9 @@ int main(int argc, char** argv) {
     return kelvor::ResolveDosName(dos_name, dir, "/");
   };
   int status = kelvor::RunReport(parsed.request, ctx);
-  if (!out.Flush() && status == kelvor::kReportOk) {
-    kelvor::NoteFailure(ctx, "standard output: " +
-                                 kelvor::IoStatus::Error(write_error).reason());
+  const bool written = out.Flush() && !stdout_fd.closed;
+  if (!written && status == kelvor::kReportOk) {
+    kelvor::NoteFailure(ctx, stdout_fd.Failure());
     status = kelvor::kReportFailed;
   }
   if (status != kelvor::kReportOk) {

@@ -33,6 +33,52 @@ std::string ShownText(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at the front of `s` for a character
+// that is not a control (U+0080 to U+009F are C1 controls), or 0.
+size_t PrintableUtf8Length(std::string_view s) {
+  const uint8_t b0 = static_cast<uint8_t>(s[0]);
+  if (b0 < 0x80) return 1;
+  size_t n = 0;
+  uint32_t cp = 0;
+  uint32_t least = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    n = 2, cp = b0 & 0x1Fu, least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    n = 3, cp = b0 & 0x0Fu, least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    n = 4, cp = b0 & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    const uint8_t b = static_cast<uint8_t>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b & 0x3Fu);
+  }
+  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+  if (cp < least || cp > 0x10FFFF || surrogate || cp <= 0x9F) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string ShownHostText(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = PrintableUtf8Length(text.substr(i));
+    if (n == 0) return ShownText(text);
+    i += n;
+  }
+  std::string out(text);
+  for (char& ch : out) {
+    const uint8_t b = static_cast<uint8_t>(ch);
+    if (b < 32 || b == 127) ch = '?';
+  }
+  return out;
+}
+
 std::string Decimal(long long value) {
   char buf[kMaxDecimalLength];
   char* const end = buf + sizeof buf;

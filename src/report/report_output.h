@@ -67,6 +67,13 @@ class Output {
 // bring a control code, a tab or a line end into the output.
 std::string ShownText(std::string_view cp437);
 
+// A text of the host's own, such as a path given on the command line: kept
+// as it is where it is UTF-8 already (the shell's text, most often), but
+// for a byte below 32 or 127 shown as "?"; a text that is not UTF-8, or
+// that holds a C1 control character (a terminal's CSI among them), is
+// taken as code page 437, as ShownText takes the files' texts.
+std::string ShownHostText(std::string_view text);
+
 // "%lld" of `value`.
 std::string Decimal(long long value);
 

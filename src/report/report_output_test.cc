@@ -105,6 +105,28 @@ TEST(ReportOutputTest, JsonStringsReadBackAsTheyWere) {
   EXPECT_EQ(nlohmann::json::parse(json), text);
 }
 
+TEST(ReportOutputTest, HostTextStaysUtf8WhereItIsAndIsCodePage437Else) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"/bbs/caf\u00E9/\u0436\u0443\u0440.log",
+       "/bbs/caf\u00E9/\u0436\u0443\u0440.log"},
+      {"/bbs/\x01tab\there\x7F", "/bbs/?tab?here?"},
+      {"\U0001F600", "\U0001F600"},
+      // Latin-1, a cut sequence, an overlong "/", a surrogate, beyond
+      // U+10FFFF: not UTF-8, so every byte its code page 437 glyph.
+      {"caf\xE9", "caf\u0398"},
+      {"ab\xC3", "ab\u251C"},
+      {"\xC0\xAF", "\u2514\u00BB"},
+      {"\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
+      {"\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7"},
+      // UTF-8 for U+009B, a terminal's CSI: shown as its bytes' glyphs.
+      {"\xC2\x9B[2J", "\u252C\u00A2[2J"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownHostText(c.text), c.shown);
+}
+
 // The cells written in place must be the plain padded texts, byte for
 // byte, for every kind of name: each length, every byte value at every
 // place of a chunk and of a short and a long name, a zero byte ending it
