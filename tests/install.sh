@@ -113,8 +113,13 @@ for p in "${programs[@]}"; do
   bin=$root/usr/bin/$p
   [ -f "$bin" ] || continue
   readelf -S --wide "$bin" | grep -Eq ' \.(symtab|debug_[a-z]+) ' && fail "$p is not stripped"
-  (cd "$scratch" && TERM=dumb "$bin" --help </dev/null >"$scratch/help" 2>&1) ||
-    fail "$p --help from the package ended with status $?"
+  # kelvor takes no options: --help is a command line that names no mode,
+  # and shows the usage box with status 2.
+  want=0
+  [ "$p" != kelvor ] || want=2
+  (cd "$scratch" && TERM=dumb "$bin" --help </dev/null >"$scratch/help" 2>&1)
+  rc=$?
+  [ "$rc" = "$want" ] || fail "$p --help from the package ended with status $rc, expected $want"
   [ -s "$scratch/help" ] || fail "$p --help from the package printed nothing"
 done
 

@@ -53,13 +53,22 @@ want 0 ""
 cmp -s "$work/d/SFUSERS.DAT" "$work/d/expected.dat" || fail "the user file is not as expected"
 cmp -s "$work/d/logs/KELVOR.LOG" "$work/d/expected.log" || fail "the log is not as expected"
 shows "Done Processing!"
-for case in "usage box:BAD" "menu quit:CONFIG:Q" "utility answered N:UTILITY:N"; do
+for case in "menu quit:CONFIG:Q" "utility answered N:UTILITY:N"; do
   IFS=: read -r fail_context arg typed <<<"$case"
   fresh
   printf '%s' "$typed" >"$work/typed"
   keys=$work/typed run "$arg"
   want 0 ""
 done
+
+# --- The usage box: status 2 and its line, so that cron mails a night that
+# never ran; the box on standard output as always.
+fail_context="usage box"
+fresh
+run BAD
+want 2 "kelvor: usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY"
+shows "Invaild Command Line:"
+untouched
 
 # --- Settings that cannot be loaded stop the night before anything else.
 for kind in folder fifo unreadable; do
