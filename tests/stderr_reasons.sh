@@ -87,7 +87,7 @@ for kind in folder fifo unreadable; do
   else
     run 20 10 30
   fi
-  want 1 "kelvor: KELVOR.DAT: $reason"
+  want 1 "kelvor: $work/d/KELVOR.DAT: $reason"
   untouched
   shows "Error Opening KELVOR.DAT; Or Could Not Locate It."
   case $kind in
@@ -128,7 +128,7 @@ printf 'S' >"$work/typed"
 (cd "$work/d" && FAIL_IO_NAME=KELVOR.DAT FAIL_IO_OP=pwrite FAIL_IO_ERRNO=28 \
   LD_PRELOAD=$fail_io "$kelvor" CONFIG <"$work/typed" >out.txt 2>err.txt)
 rc=$?
-want 1 "kelvor: KELVOR.DAT: not saved: No space left on device"
+want 1 "kelvor: $work/d/KELVOR.DAT: not saved: No space left on device"
 shows "Error Saving KELVOR.DAT!"
 
 fail_context="SIGTERM at the menu"
@@ -147,7 +147,7 @@ rm "$work/keys"
 want 1 "kelvor: stopped by SIGTERM"
 
 # --- One walking run at a time.
-locked="kelvor: another kelvor is running here (KELVOR.DAT is locked)"
+locked="kelvor: another kelvor is running in $work/d (KELVOR.DAT is locked)"
 fail_context="another process holds the lock"
 fresh
 mkfifo "$work/held"
