@@ -75,6 +75,8 @@ echo "lintian:"
 echo "$lint"
 grep -q '^[EW]: ' <<<"$lint" && fail "lintian reports an error or a warning"
 grep -q 'unused-override\|mismatched-override' <<<"$lint" && fail "a lintian override matches nothing"
+# Built with Debian's hardening flags: not even an informational tag.
+grep -q 'hardening-' <<<"$lint" && fail "lintian reports a hardening tag"
 
 version=$(dpkg-deb -f "$deb" Version)
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
