@@ -85,11 +85,11 @@ run() {
   check_run "$dir" "$*"
 }
 
-# check_run DIR WHAT: status, sanitizers and a screen free of control bytes.
+# check_run DIR WHAT: status (2 only for the usage box), sanitizers and a screen free of control bytes.
 check_run() {
   local what="$(basename "$1") (${2:0:60})"
   case $rc in
-    0 | 1) ;;
+    0 | 1 | 2) ;;
     124) fail "$what: still running after 20 seconds" ;;
     *) fail "$what: exit status $rc" ;;
   esac
@@ -166,7 +166,10 @@ settings_case() {
     cp "$src" "$dir/KELVOR.DAT"
     plain_users >"$dir/SFUSERS.DAT"
     case $mode in
-      usage) run "$dir" ;;
+      usage)
+        run "$dir"
+        [ "$rc" = 2 ] || fail "settings $name (usage): exit status $rc, expected 2"
+        ;;
       run) run "$dir" 20 10 0 ;;
       config)
         printf 'Q' >"$dir/keys"
@@ -284,13 +287,14 @@ for i in "${!words[@]}"; do
   cp "$scratch/logging" "$dir/KELVOR.DAT"
   plain_users >"$dir/SFUSERS.DAT"
   run "$dir" "$w"
-  [ "$rc" = 0 ] || fail "word $i alone: exit status $rc, expected 0"
+  [ "$rc" = 2 ] || fail "word $i alone: exit status $rc, expected 2"
   grep -q 'Invaild Command Line:' "$dir/screen" || fail "word $i alone: no usage box"
   run "$dir" "$w" 10 30
   [ "$rc" = 0 ] || fail "word $i as a level: exit status $rc, expected 0"
   grep -Eq "Processing Security Level ${levels[$i]} +Only" "$dir/screen" ||
     fail "word $i as a level: level ${levels[$i]} not shown"
   run "$dir" 20 "$w" "$w" "$w"
+  [ "$rc" = 2 ] || fail "word $i among four: exit status $rc, expected 2"
   grep -q 'Invaild Command Line:' "$dir/screen" || fail "word $i among four: no usage box"
 done
 

@@ -92,7 +92,7 @@ night_case() {
   case $reason in
     -) want_stderr "" ;;
     '*') ;;  # not the user file's: checked by the caller
-    *) want_stderr "kelvor: SFUSERS.DAT: $reason" ;;
+    *) want_stderr "kelvor: $work/d/SFUSERS.DAT: $reason" ;;
   esac
   cd "$work" || return
 }
@@ -117,7 +117,7 @@ cd "$work/d"
 cmp -s original.dat SFUSERS.DAT || fail "user file changed"
 grep -q 'Error Opening SFUSERS.DAT; Or Could Not Locate It.' screen.txt || fail "no open error shown"
 [ ! -s logs/KELVOR.LOG ] || fail "the log was written"
-want_stderr "kelvor: SFUSERS.DAT: Permission denied"
+want_stderr "kelvor: $work/d/SFUSERS.DAT: Permission denied"
 
 # No change without its log line. A log that cannot be opened stops the
 # night before the user file is touched; a failed log write ends the walk
@@ -125,7 +125,7 @@ want_stderr "kelvor: SFUSERS.DAT: Permission denied"
 log_failed_checks() {
   local done=$1 reason=$2
   shift 2
-  want_stderr "kelvor: change log logs/KELVOR.LOG: $reason"
+  want_stderr "kelvor: change log $work/d/logs/KELVOR.LOG: $reason"
   [ "$rc" = 1 ] || fail "exit status $rc"
   want_users "$done"
   { cat old.log; [ "$#" = 0 ] || night_lines "$@"; } >want.log
@@ -186,7 +186,7 @@ cd "$work/d"
 fake_time '1993-03-31 22:15:42' "$kelvor" 20 10 30 >screen.txt 2>stderr.txt </dev/null
 rc=$?
 [ "$rc" = 1 ] || fail "exit status $rc"
-want_stderr "kelvor: change log NOSUCH/KELVOR.LOG: No such file or directory (set its path with kelvor CONFIG)"
+want_stderr "kelvor: change log $work/d/NOSUCH/KELVOR.LOG: No such file or directory (set its path with kelvor CONFIG)"
 cmp -s original.dat SFUSERS.DAT || fail "user file changed"
 grep -q 'Error Opening NOSUCH\\KELVOR.LOG; Or Could Not Locate It.' screen.txt || fail "no open error shown"
 ! grep -q 'Done Processing' screen.txt || fail "the walk ran"

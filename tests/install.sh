@@ -75,6 +75,8 @@ echo "lintian:"
 echo "$lint"
 grep -q '^[EW]: ' <<<"$lint" && fail "lintian reports an error or a warning"
 grep -q 'unused-override\|mismatched-override' <<<"$lint" && fail "a lintian override matches nothing"
+# Built with Debian's hardening flags: not even an informational tag.
+grep -q 'hardening-' <<<"$lint" && fail "lintian reports a hardening tag"
 
 version=$(dpkg-deb -f "$deb" Version)
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
@@ -113,8 +115,13 @@ for p in "${programs[@]}"; do
   bin=$root/usr/bin/$p
   [ -f "$bin" ] || continue
   readelf -S --wide "$bin" | grep -Eq ' \.(symtab|debug_[a-z]+) ' && fail "$p is not stripped"
-  (cd "$scratch" && TERM=dumb "$bin" --help </dev/null >"$scratch/help" 2>&1) ||
-    fail "$p --help from the package ended with status $?"
+  # kelvor takes no options: --help is a command line that names no mode,
+  # and shows the usage box with status 2.
+  want=0
+  [ "$p" != kelvor ] || want=2
+  (cd "$scratch" && TERM=dumb "$bin" --help </dev/null >"$scratch/help" 2>&1)
+  rc=$?
+  [ "$rc" = "$want" ] || fail "$p --help from the package ended with status $rc, expected $want"
   [ -s "$scratch/help" ] || fail "$p --help from the package printed nothing"
 done
 

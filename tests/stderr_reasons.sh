@@ -53,13 +53,22 @@ want 0 ""
 cmp -s "$work/d/SFUSERS.DAT" "$work/d/expected.dat" || fail "the user file is not as expected"
 cmp -s "$work/d/logs/KELVOR.LOG" "$work/d/expected.log" || fail "the log is not as expected"
 shows "Done Processing!"
-for case in "usage box:BAD" "menu quit:CONFIG:Q" "utility answered N:UTILITY:N"; do
+for case in "menu quit:CONFIG:Q" "utility answered N:UTILITY:N"; do
   IFS=: read -r fail_context arg typed <<<"$case"
   fresh
   printf '%s' "$typed" >"$work/typed"
   keys=$work/typed run "$arg"
   want 0 ""
 done
+
+# --- The usage box: status 2 and its line, so that cron mails a night that
+# never ran; the box on standard output as always.
+fail_context="usage box"
+fresh
+run BAD
+want 2 "kelvor: usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY"
+shows "Invaild Command Line:"
+untouched
 
 # --- Settings that cannot be loaded stop the night before anything else.
 for kind in folder fifo unreadable; do
@@ -78,7 +87,7 @@ for kind in folder fifo unreadable; do
   else
     run 20 10 30
   fi
-  want 1 "kelvor: KELVOR.DAT: $reason"
+  want 1 "kelvor: $work/d/KELVOR.DAT: $reason"
   untouched
   shows "Error Opening KELVOR.DAT; Or Could Not Locate It."
   case $kind in
@@ -149,7 +158,7 @@ printf 'S' >"$work/typed"
 (cd "$work/d" && FAIL_IO_NAME=KELVOR.DAT FAIL_IO_OP=pwrite FAIL_IO_ERRNO=28 \
   LD_PRELOAD=$fail_io "$kelvor" CONFIG <"$work/typed" >out.txt 2>err.txt)
 rc=$?
-want 1 "kelvor: KELVOR.DAT: not saved: No space left on device"
+want 1 "kelvor: $work/d/KELVOR.DAT: not saved: No space left on device"
 shows "Error Saving KELVOR.DAT!"
 
 fail_context="SIGTERM at the menu"
@@ -168,7 +177,7 @@ rm "$work/keys"
 want 1 "kelvor: stopped by SIGTERM"
 
 # --- One walking run at a time.
-locked="kelvor: another kelvor is running here (KELVOR.DAT is locked)"
+locked="kelvor: another kelvor is running in $work/d (KELVOR.DAT is locked)"
 fail_context="another process holds the lock"
 fresh
 mkfifo "$work/held"

@@ -174,7 +174,9 @@ headless() {
   rm -rf "$work/h"
   cp -r "$work/d" "$work/h"
   cp "$settings" "$work/h/KELVOR.DAT"
-  (cd "$work/h" && printf '%b' "$keys" | "$kelvor" "$@" >"$work/headless.txt")
+  # Standard error too: its line follows the final screen there as it
+  # follows the restored terminal in the pane.
+  (cd "$work/h" && printf '%b' "$keys" | "$kelvor" "$@" >"$work/headless.txt" 2>&1)
 }
 
 mkdir "$work/d"
@@ -189,19 +191,20 @@ mkdir "$work/d"
 for size in 80x25 100x40; do
   w=${size%x*} h=${size#*x}
 
-  # --- The usage box: white on blue at the top left, cursor below it.
+  # --- The usage box: white on blue at the top left, then status 2 and its
+  # line on standard error just below it, the prompt's place below that.
   fail_context="usage $size"
   settings=$work/settings.dat
   cp "$settings" "$work/d/KELVOR.DAT"
   headless "" 
   start "$w" "$h"
-  if finished 0; then
+  if finished 2; then
     same_picture "$w" "$h" "$work/headless.txt"
     parse_colours
     want_attr 1 1 70 0x1F "the top border"
     want_attr 5 1 70 0x1F "the command line message"
     want_attr 18 1 70 0x1F "the bottom border"
-    [ "$(cursor | cut -d' ' -f2-)" = "0 18" ] || fail "cursor at $(cursor), expected column 1 of row 19"
+    [ "$(cursor | cut -d' ' -f2-)" = "0 19" ] || fail "cursor at $(cursor), expected column 1 of row 20"
   fi
 
   # --- The menu: every switch, the path typed with every editing key, keys

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The usage box on a real terminal: kelvor with no arguments in an 80 x 25
 # tmux pane. Checks the box's glyphs and place, its colours (white on blue),
-# the exit status, that the terminal's modes are as before, and that the
-# cursor (where the shell's prompt will appear) is just below the box.
+# the exit status (2) and standard error's line just below the box, that the
+# terminal's modes are as before, and that the cursor (where the shell's
+# prompt will appear) is below that line.
 # Usage: usage_box_tmux.sh <path-to-kelvor> [build-dir]
 set -u
 
@@ -23,7 +24,7 @@ tmx capture-pane -p -t k > "$DIR/pane.txt"
 tmx capture-pane -p -e -N -t k > "$DIR/pane-e.txt"
 CURSOR=$(tmx display-message -p -t k '#{cursor_x},#{cursor_y}')
 
-[ "$(cat "$DIR/rc")" = "0" ] || fail "exit status $(cat "$DIR/rc"), expected 0"
+[ "$(cat "$DIR/rc")" = "2" ] || fail "exit status $(cat "$DIR/rc"), expected 2"
 cmp -s "$DIR/before" "$DIR/after" ||
   fail "terminal modes changed: $(cat "$DIR/before") -> $(cat "$DIR/after")"
 
@@ -42,7 +43,11 @@ done
 [ "${rows[4]}" = "║$(printf '%-68s' '  Invaild Command Line:')║" ] ||
   fail "row 5 is not the command line message"
 [ "${rows[3]}" = "║${blank68}║" ] || fail "row 4 is not empty inside the box"
-for r in $(seq 18 24); do
+# Standard error's line, written once the terminal was restored, where the
+# program left the cursor; nothing below it.
+[ "${rows[18]}" = "kelvor: usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY" ] ||
+  fail "row 19 is not standard error's usage line: '${rows[18]}'"
+for r in $(seq 19 24); do
   [ -z "${rows[$r]:-}" ] || fail "row $((r + 1)) is not empty"
 done
 
@@ -103,8 +108,8 @@ for r in 1 5 18; do
     fail "row $r column 71 is ${colour[$r,71]:-unset}, expected light grey (37) on black (40)"
 done
 
-# The cursor, and with it the shell's prompt, on row 19, column 1.
-[ "$CURSOR" = "0,18" ] || fail "cursor at $CURSOR (x,y from 0), expected 0,18"
+# The cursor, and with it the shell's prompt, on row 20, column 1.
+[ "$CURSOR" = "0,19" ] || fail "cursor at $CURSOR (x,y from 0), expected 0,19"
 
 if [ "$failures" -ne 0 ]; then
   echo "--- pane:"

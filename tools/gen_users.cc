@@ -1,7 +1,7 @@
 // gen_users: writes a sample "SFUSERS.DAT" for tests, benchmarks and demos.
 //
 //   gen_users OUT COUNT SEED [--level=N] [--fraction=F] [--plain-names]
-//                            [--bbs-levels]
+//                            [--bbs-levels] [--board]
 //
 // COUNT records of 315 bytes. A share F (default 0.1) of them hold security
 // level N (default 20) with a subscription stamp that is not in the future
@@ -13,8 +13,13 @@
 // name instead, as a real board's users do (for the demo, whose last screen
 // shows a name). With --bbs-levels the others hold only levels a BBS gives
 // (0 to 255), not the negative and out-of-range ones that test the program's
-// bounds (the demo's last screen would show one). The same arguments always
-// give the same file.
+// bounds. Those odd stamps and levels are what the tests and the benchmark
+// want, and their files must not change. --board gives what a sysop's file
+// looks like instead, for the demo: plain names, the handful of levels a
+// board uses (many new and validated users, a few co-sysops, one sysop),
+// and stamps that are valid dates from 1985 to 2026 with valid times, or
+// cleared for a non-subscriber; level N's share is the subscribers. The
+// same arguments always give the same file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +81,48 @@ const int16_t kOtherLevels[] = {0,  5,  10,  15,  20, 25,
                                 30, 50, 100, 255, -1, 32767};
 constexpr int kBbsLevelCount = 10;
 
+void PutLe16(uint8_t* r, int offset, uint16_t value) {
+  r[offset] = static_cast<uint8_t>(value & 0xFF);
+  r[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// A valid date and time of day, 1985 to 2026, or a cleared stamp.
+void BoardStamp(Rng& rng, uint16_t* date, uint16_t* time) {
+  if (rng.Below(8) == 0) {
+    *date = 0;
+    *time = 0;
+    return;
+  }
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = 1985 + rng.Below(42);
+  const int month = 1 + rng.Below(12);
+  const bool leap = year % 4 == 0;  // 2000 was one; 1900 and 2100 are out
+  const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  *date = PackDate(year, month, 1 + rng.Below(days));
+  *time = static_cast<uint16_t>(rng.Below(24) * 2048 + rng.Below(60) * 32 +
+                                rng.Below(30));
+}
+
+// The levels a board uses besides the subscribers', with how many users in
+// 100,000 hold each: new users, validated ones, the sysop's helpers. User
+// #1 is the sysop, at 255. Each is held by many users, so that no level looks
+// like a stray.
+struct BoardLevel {
+  int16_t level;
+  int per_100000;
+};
+const BoardLevel kBoardLevels[] = {{0, 4000},   {5, 30000}, {10, 50000},
+                                   {30, 12000}, {50, 3849}, {100, 151}};
+
+int16_t BoardOtherLevel(Rng& rng) {
+  int pick = rng.Below(100000);
+  for (const BoardLevel& b : kBoardLevels) {
+    if (pick < b.per_100000) return b.level;
+    pick -= b.per_100000;
+  }
+  return 10;
+}
+
 // Mostly short names of letters; now and then any length and any bytes.
 void RandomName(Rng& rng, uint8_t* r) {
   int length;
@@ -121,6 +168,7 @@ struct Options {
   double fraction = 0.1;
   bool plain_names = false;
   bool bbs_levels = false;
+  bool board = false;
 };
 
 // A level other than the chosen one, drawn as the options say.
@@ -133,12 +181,31 @@ int16_t OtherLevel(Rng& rng, const Options& o) {
                              : kOtherLevels[rng.Below(sizeof kOtherLevels / 2)];
 }
 
-void MakeRecord(Rng& rng, const Options& o, uint8_t* r) {
+void MakeRecord(Rng& rng, const Options& o, bool first, uint8_t* r) {
   for (int i = 0; i < kelvor::kUserRecordSize; i += 8) {
     const uint64_t v = rng.Next();
     const int n =
         kelvor::kUserRecordSize - i < 8 ? kelvor::kUserRecordSize - i : 8;
     std::memcpy(r + i, &v, static_cast<size_t>(n));
+  }
+  if (o.board) {
+    // Drawn in an order of their own: the other modes' files stay as they
+    // were.
+    PlainName(rng, r);
+    int16_t lvl = o.level;
+    if (rng.Unit() >= o.fraction) {
+      do {
+        lvl = BoardOtherLevel(rng);
+      } while (lvl == o.level);
+    }
+    if (first) lvl = 255;
+    uint16_t date;
+    uint16_t time;
+    BoardStamp(rng, &date, &time);
+    PutLe16(r, kelvor::kSecurityLevelOffset, static_cast<uint16_t>(lvl));
+    PutLe16(r, kelvor::kStampTimeOffset, time);
+    PutLe16(r, kelvor::kStampDateOffset, date);
+    return;
   }
   if (o.plain_names) {
     PlainName(rng, r);
@@ -165,7 +232,7 @@ void MakeRecord(Rng& rng, const Options& o, uint8_t* r) {
 int Usage() {
   std::fprintf(stderr,
                "usage: gen_users OUT COUNT SEED [--level=N] [--fraction=F] "
-               "[--plain-names] [--bbs-levels]\n");
+               "[--plain-names] [--bbs-levels] [--board]\n");
   return 2;
 }
 
@@ -187,6 +254,8 @@ int main(int argc, char** argv) {
       o.plain_names = true;
     } else if (arg == "--bbs-levels") {
       o.bbs_levels = true;
+    } else if (arg == "--board") {
+      o.board = true;
     } else {
       return Usage();
     }
@@ -203,7 +272,7 @@ int main(int argc, char** argv) {
   for (long long done = 0; done < count;) {
     const long long n = count - done < kBatch ? count - done : kBatch;
     for (long long i = 0; i < n; ++i) {
-      MakeRecord(rng, o,
+      MakeRecord(rng, o, done + i == 0,
                  buf.data() + static_cast<size_t>(i) * kelvor::kUserRecordSize);
     }
     const size_t bytes = static_cast<size_t>(n) * kelvor::kUserRecordSize;

@@ -2,7 +2,8 @@
 // terminal's normal screen from its top-left corner, only changed cells, at
 // most about 30 times a second, and at once before a key wait and at the
 // end. Restores colours and cursor when destroyed, and ends the line the
-// cursor was left in, if it was left inside one.
+// cursor was left in, if it was left inside one; on a terminal too short
+// for the cursor's row, it goes below the picture instead.
 #ifndef KELVOR_CONSOLE_TERMINAL_DISPLAY_H_
 #define KELVOR_CONSOLE_TERMINAL_DISPLAY_H_
 

@@ -44,9 +44,18 @@ TerminalDisplay::~TerminalDisplay() {
   SetSignalRestoreOutput(-1, nullptr, 0);
   if (broken_) return;
   std::string restore = RestoreBytes(caps_);
-  // The shell's prompt starts a line of its own: below the cursor when the
-  // program left it inside a line, in the terminal's own colours.
-  if (have_last_ && last_.column != 1) restore += "\r\n";
+  if (have_last_ && last_.row > size_.rows) {
+    // The cursor's row lies below a terminal that shows fewer rows, so it
+    // was drawn on the last one, over the picture ("Done Processing!" on 20
+    // rows): the shell's prompt goes below everything instead.
+    char below[24];
+    std::snprintf(below, sizeof below, "\x1b[%d;1H\n", size_.rows);
+    restore += below;
+  } else if (have_last_ && last_.column != 1) {
+    // The shell's prompt starts a line of its own: below the cursor when
+    // the program left it inside a line, in the terminal's own colours.
+    restore += "\r\n";
+  }
   WriteAll(out_fd_, restore.data(), restore.size());
 }
 

@@ -117,6 +117,35 @@ TEST_F(TerminalDisplayTest, TheLineTheCursorWasLeftInIsEndedAtTheEnd) {
   }
 }
 
+// A terminal shorter than the cursor's row drew the cursor on its last row,
+// over the picture: the prompt goes below that row. Where the cursor's row
+// is shown, it stays the prompt's place.
+TEST_F(TerminalDisplayTest, OnAShortTerminalThePromptGoesBelowThePicture) {
+  struct Case {
+    TermSize size;
+    int column, row;
+    std::string end;
+  } cases[] = {
+      {{60, 20}, 1, 24, "\x1b[20;1H\n"},
+      {{100, 20}, 30, 21, "\x1b[20;1H\n"},
+      {{60, 20}, 1, 20, ""},
+      {{60, 24}, 1, 24, ""},
+      {{60, 20}, 70, 19, "\r\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.row);
+    {
+      TerminalDisplay d(out_fd(), TermCaps{}, k.size, FakeNow);
+      Screen s;
+      WriteBytes(&s, "Done Processing!", 16);
+      MoveCursor(&s, k.column, k.row);
+      d.Finish(s);
+      Written();
+    }
+    EXPECT_EQ(Written(), "\x1b[0m\x1b[?25h" + k.end);
+  }
+}
+
 TEST_F(TerminalDisplayTest, StopsDrawingWhenTheTerminalIsGone) {
   // The display's terminal: a pipe nobody reads, so the first write fails.
   int gone[2];

@@ -1,6 +1,6 @@
 // Every way out with status 1 notes the one line standard error gets (what
-// failed, the file's path, the system's reason), and a run that ends with
-// status 0 notes none.
+// failed, the file's path, the system's reason), the usage box notes its
+// own, and a run that ends with status 0 notes none.
 #include "host/diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,14 @@ TEST(DiagnosticsTest, EachWayOutNotesItsReason) {
   const std::string no_settings =
       "Error Opening KELVOR.DAT; Or Could Not Locate It.";
   const Case cases[] = {
-      {"usage box", {"what"}, "", nullptr, kExitOk, ""},
+      {"usage box",
+       {"what"},
+       "",
+       nullptr,
+       kExitUsage,
+       "usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY",
+       true,
+       false},
       {"menu quit", {"CONFIG"}, "Q", nullptr, kExitOk, ""},
       {"menu saved", {"CONFIG"}, "S", nullptr, kExitOk, ""},
       {"menu without keys",

@@ -45,7 +45,9 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   }
   if (args.size() != 3) {
     ShowUsageBox(c);
-    return kExitOk;
+    p.diag.Report(
+        "usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY");
+    return kExitUsage;
   }
   // A night run with settings other than the sysop's or the defaults
   // would clear stamps instead of renewing them and log nothing: so would

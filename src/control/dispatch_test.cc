@@ -46,7 +46,9 @@ class DispatchTest : public ::testing::Test {
     Program p;
     p.env = &env_;
     p.console = &fake_->console;
-    return RunProgram(p, args, Modes{FakeMenu, FakeReset, FakeRun});
+    const int status = RunProgram(p, args, Modes{FakeMenu, FakeReset, FakeRun});
+    reason_ = p.diag.reason();
+    return status;
   }
   bool ShowedUsage() const {
     return seen.mode.empty() && RowText(fake_->console.screen, 5, 1, 24) ==
@@ -57,6 +59,7 @@ class DispatchTest : public ::testing::Test {
   std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
   FaultEnv env_{real_.get()};
   std::unique_ptr<FakeConsole> fake_;
+  std::string reason_;
 };
 
 TEST_F(DispatchTest, CommandWordsComeBeforeTheArgumentCount) {
@@ -70,7 +73,7 @@ TEST_F(DispatchTest, CommandWordsComeBeforeTheArgumentCount) {
       {{"utility"}, "reset", 8},
       {{"UTILITY", "20", "10"}, "reset", 8},
       {{"20", "10", "30"}, "run", 9},
-      {{"CONFIGX"}, "", 0},
+      {{"CONFIGX"}, "", kExitUsage},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(Run(k.args), k.status) << k.args[0];
@@ -78,12 +81,16 @@ TEST_F(DispatchTest, CommandWordsComeBeforeTheArgumentCount) {
   }
 }
 
-TEST_F(DispatchTest, AnyOtherCommandLineShowsTheUsageBoxAndCreatesTheSettings) {
+// A crontab line with a number missing must not read as a good night: the
+// box as ever, then status 2 and its line for standard error.
+TEST_F(DispatchTest, AnyOtherCommandLineShowsTheUsageBoxAndFails) {
   const std::vector<std::vector<std::string>> lines = {
       {}, {"20", "10"}, {"20", "10", "30", "40"}, {"hello"}, {""}};
   for (const auto& args : lines) {
     ::unlink(dir_.File("KELVOR.DAT").c_str());
-    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(Run(args), kExitUsage);
+    EXPECT_EQ(reason_,
+              "usage: kelvor FROM TO DAYS | kelvor CONFIG | kelvor UTILITY");
     EXPECT_TRUE(ShowedUsage()) << args.size();
     EXPECT_EQ(fake_->display.bells, 1);
     EXPECT_EQ(dir_.Read("KELVOR.DAT").size(), 56u);

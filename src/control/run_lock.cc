@@ -16,7 +16,14 @@ bool TakeRunLock(Env& env, Diagnostics& diag, Console& c,
   ClearScreen(c);
   SetTextColor(c, 15);
   WriteText(c, "KELVOR Is Already Running; Try Again Later.\n\r");
-  diag.Report("another kelvor is running here (KELVOR.DAT is locked)");
+  // The folder, so that a crontab running several boards shows which one.
+  const std::string path = s.shown_path();
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "here"
+                             : slash == 0               ? "in /"
+                                          : "in " + path.substr(0, slash);
+  diag.Report("another kelvor is running " + folder +
+              " (KELVOR.DAT is locked)");
   return false;
 }
 

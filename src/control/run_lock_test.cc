@@ -78,8 +78,9 @@ TEST(RunLockTest, ASecondWalkingRunEndsAtOnceAndNothingIsDoneTwice) {
   for (const Second* s : {&env.night, &env.utility}) {
     EXPECT_EQ(s->status, kExitFailure);
     EXPECT_EQ(s->row1, "KELVOR Is Already Running; Try Again Later.");
-    EXPECT_EQ(s->reason,
-              "another kelvor is running here (KELVOR.DAT is locked)");
+    // The folder named whole: a crontab may run several boards.
+    EXPECT_EQ(s->reason, "another kelvor is running in " + dir.path() +
+                             " (KELVOR.DAT is locked)");
   }
   // The menu walks nothing and takes no lock.
   EXPECT_EQ(env.menu.status, kExitOk);

@@ -1,5 +1,6 @@
-// The line standard error gets when the program ends with status 1, and the
-// notes of it for the failures that more than one mode meets.
+// The line standard error gets when the program ends with status 1 (or the
+// usage box's 2), and the notes of it for the failures that more than one
+// mode meets.
 #ifndef KELVOR_HOST_DIAGNOSTICS_H_
 #define KELVOR_HOST_DIAGNOSTICS_H_
 
@@ -9,12 +10,12 @@
 namespace kelvor {
 
 // Collects the one line standard error gets when the program ends with
-// status 1: what failed, with the file's host path and the system's text
-// ("SFUSERS.DAT: read failed at user #601: Input/output error"), without the
-// program's name or a line end. Noted where the failure is known, handed to
-// the modes beside the Env; printed only once the console is finished, so
-// that it follows the restored terminal or the final screen. The first note
-// is kept: what fails after it is most often its consequence.
+// status 1: what failed, with the file's absolute host path and the
+// system's text ("/bbs/SFUSERS.DAT: read failed at user #601: Input/output
+// error"), without the program's name or a line end. Noted where the failure is
+// known, handed to the modes beside the Env; printed only once the console is
+// finished, so that it follows the restored terminal or the final screen. The
+// first note is kept: what fails after it is most often its consequence.
 class Diagnostics {
  public:
   void Report(std::string_view text) {

@@ -17,6 +17,12 @@
 namespace kelvor {
 namespace {
 
+// A failure names the file by its absolute path (the diagnostics' line says
+// which board's file failed); the name is made only when something failed.
+IoStatus Failed(int error, FileOp op, const std::string& path) {
+  return IoStatus::Error(error, op, AbsoluteHostPath(path));
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -35,7 +41,7 @@ class PosixFile : public File {
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = done;
-        return IoStatus::Error(errno, FileOp::kRead, path_);
+        return Failed(errno, FileOp::kRead, path_);
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
@@ -59,7 +65,7 @@ class PosixFile : public File {
   // used.
   IoStatus Size(uint64_t* size) override {
     const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) return IoStatus::Error(errno, FileOp::kSize, path_);
+    if (end < 0) return Failed(errno, FileOp::kSize, path_);
     *size = static_cast<uint64_t>(end);
     return IoStatus::Ok();
   }
@@ -85,14 +91,14 @@ class PosixFile : public File {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {
-      return IoStatus::Error(errno, FileOp::kClose, path_);
+      return Failed(errno, FileOp::kClose, path_);
     }
     return IoStatus::Ok();
   }
 
  private:
   IoStatus Status(int error, FileOp op) const {
-    return error == 0 ? IoStatus::Ok() : IoStatus::Error(error, op, path_);
+    return error == 0 ? IoStatus::Ok() : Failed(error, op, path_);
   }
 
   int fd_;
@@ -188,19 +194,20 @@ class PosixEnv : public Env {
     do {
       fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return IoStatus::Error(errno, FileOp::kOpen, path);
+    if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     // Records are read from regular files only: a directory or a device
     // opened by name would be read as garbage or block the run. A log is
     // only appended to, so a character device (/dev/null) serves as one.
     struct stat st;
     IoStatus refused;
     if (::fstat(fd, &st) != 0) {
-      refused = IoStatus::Error(errno, FileOp::kOpen, path);
+      refused = Failed(errno, FileOp::kOpen, path);
     } else if (S_ISDIR(st.st_mode)) {
-      refused = IoStatus::Error(EISDIR, FileOp::kOpen, path);
+      refused = Failed(EISDIR, FileOp::kOpen, path);
     } else if (!S_ISREG(st.st_mode) &&
                !(S_ISCHR(st.st_mode) && Appends(mode))) {
-      refused = IoStatus::Refused(EINVAL, "not a regular file", path);
+      refused = IoStatus::Refused(EINVAL, "not a regular file",
+                                  AbsoluteHostPath(path));
     }
     if (!refused.ok()) {
       ::close(fd);
@@ -243,8 +250,8 @@ class PosixEnv : public Env {
     if (r != 0) {
       const int err = errno;
       ::close(fd);
-      return IoStatus::Error(err, FileOp::kLock,
-                             ResolveDosName(dos_name, base_dir_, root_dir_));
+      return Failed(err, FileOp::kLock,
+                    ResolveDosName(dos_name, base_dir_, root_dir_));
     }
     *lock = std::make_unique<PosixLock>(fd);
     return IoStatus::Ok();

@@ -1,11 +1,18 @@
 #include "host/failure_text.h"
 
+#include "host/file_names.h"
+
 namespace kelvor {
 
 std::string FailureText(const IoStatus& status, std::string_view path_if_none,
                         std::string_view what) {
   std::string text = status.shown_path();
-  if (text.empty()) text = ShownPath(path_if_none);
+  if (text.empty() && !path_if_none.empty()) {
+    // A failure the caller made up names the file the program opened
+    // from its working directory, by the same rules.
+    text = ShownPath(
+        AbsoluteHostPath(ResolveDosName(std::string(path_if_none), ".", "/")));
+  }
   text += ": ";
   if (!what.empty()) {
     text += what;

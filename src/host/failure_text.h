@@ -12,9 +12,10 @@ namespace kelvor {
 
 // "<path>: <what>: <reason>" ("SFUSERS.DAT: read failed at user #601:
 // Input/output error"), or "<path>: <reason>" when `what` is empty. The
-// path is the status's own, as shown_path() shows it, or `path_if_none`
-// shown so (ShownPath) where the status carries none: a failure the
-// caller made up, or one from code that knew no host path.
+// path is the status's own, as shown_path() shows it, or, where the
+// status carries none (a failure the caller made up, or one from code that
+// knew no host path), the DOS name `path_if_none` as the program's own
+// files are found: resolved from the working directory, absolute.
 std::string FailureText(const IoStatus& status, std::string_view path_if_none,
                         std::string_view what = {});
 

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,69 @@ std::string MatchPart(const std::string& dir, const std::string& part) {
   return best.empty() ? part : best;
 }
 
+// The parts of host path `path` between its "/" separators, "" and "."
+// left out.
+std::vector<std::string> HostParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t to = path.find('/', from);
+    if (to == std::string::npos) to = path.size();
+    std::string part = path.substr(from, to - from);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    from = to + 1;
+  }
+  return parts;
+}
+
+// The working directory: $PWD where it is absolute, holds no "." or ".."
+// part and is the same directory as ".", as the shell's own pwd decides;
+// else getcwd's; "" when neither can be had (the directory was removed).
+std::string WorkingDirectory() {
+  const char* pwd = std::getenv("PWD");
+  if (pwd != nullptr && pwd[0] == '/') {
+    bool plain = true;
+    size_t from = 0;
+    const std::string named(pwd);
+    while (from < named.size()) {
+      size_t to = named.find('/', from);
+      if (to == std::string::npos) to = named.size();
+      const std::string part = named.substr(from, to - from);
+      if (part == "." || part == "..") plain = false;
+      from = to + 1;
+    }
+    struct stat at_pwd, here;
+    if (plain && stat(pwd, &at_pwd) == 0 && stat(".", &here) == 0 &&
+        at_pwd.st_dev == here.st_dev && at_pwd.st_ino == here.st_ino) {
+      return named;
+    }
+  }
+  std::string dir(256, '\0');
+  while (getcwd(dir.data(), dir.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    dir.resize(dir.size() * 2);
+  }
+  dir.resize(std::char_traits<char>::length(dir.c_str()));
+  return dir;
+}
+
 }  // namespace
+
+std::string AbsoluteHostPath(const std::string& path) {
+  std::string full = path;
+  if (path.empty() || path[0] != '/') {
+    const std::string dir = WorkingDirectory();
+    // Nowhere to start from: the path as it was, which still names it.
+    if (dir.empty()) return path;
+    full = dir + "/" + path;
+  }
+  std::string out;
+  for (const std::string& part : HostParts(full)) {
+    out += '/';
+    out += part;
+  }
+  return out.empty() ? "/" : out;
+}
 
 std::string ResolveDosName(const std::string& dos_name,
                            const std::string& base_dir,
