@@ -106,7 +106,7 @@ fail_context="a 3-byte KELVOR.DAT"
 fresh
 head -c 3 "$work/d/KELVOR.DAT" >"$work/short" && mv "$work/short" "$work/d/KELVOR.DAT"
 run 20 10 30
-want 1 "kelvor: KELVOR.DAT: holds no settings (3 bytes)"
+want 1 "kelvor: $work/d/KELVOR.DAT: holds no settings (3 bytes)"
 untouched
 shows "Error Opening KELVOR.DAT; Or Could Not Locate It."
 [ "$(stat -c %s "$work/d/KELVOR.DAT")" = 3 ] || fail "the settings file was rewritten"
@@ -122,7 +122,7 @@ ls -A "$work/d" >"$work/entries.before"
 (cd "$work/d" && (trap '' XFSZ; ulimit -f 0; exec "$kelvor" 20 10 30 </dev/null >/dev/null) 2>&1 | cat >"$work/err.txt"; exit "${PIPESTATUS[0]}")
 rc=$?
 cp "$work/err.txt" "$work/d/err.txt"
-want 1 "kelvor: KELVOR.DAT: File too large"
+want 1 "kelvor: $work/d/KELVOR.DAT: File too large"
 untouched
 ls -A "$work/d" | grep -vx err.txt >"$work/entries.after"
 cmp -s "$work/entries.before" "$work/entries.after" || fail "the start left a file behind: $(cat "$work/entries.after")"

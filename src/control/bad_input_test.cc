@@ -8,6 +8,7 @@
 
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
+#include "host/file_names.h"
 #include "host/testing/mem_env.h"
 #include "userfile/user_record.h"
 
@@ -121,7 +122,8 @@ TEST(BadInputTest, SettingsShorterThanTheSwitchesStopOnlyTheNight) {
         EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitFailure);
         EXPECT_EQ(RowText(f.console.screen, 1, 1, 49),
                   "Error Opening KELVOR.DAT; Or Could Not Locate It.");
-        EXPECT_EQ(p.diag.reason(), "KELVOR.DAT: holds no settings (" +
+        EXPECT_EQ(p.diag.reason(), AbsoluteHostPath("KELVOR.DAT") +
+                                       ": holds no settings (" +
                                        std::to_string(n) + " bytes)");
         EXPECT_EQ(*env.GetFile("SFUSERS.DAT"), OneLapsedUser());
         EXPECT_EQ(env.GetFile(kDefaultLogPath), nullptr);

@@ -15,6 +15,7 @@
 #include "control/program.h"
 #include "control/testing/night_walk_fixture.h"
 #include "control/testing/traced_run.h"
+#include "host/file_names.h"
 #include "host/testing/file_key.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
@@ -379,8 +380,8 @@ TEST(FaultWalkTest, AFileCutBehindTheWalkIsNeverRegrown) {
         RunOver(in, k.utility ? utility : night, k.utility ? "Y20\r" : "",
                 [&](FaultEnv& env) { env.CutAfterRead(kUsers, n, k.cut); });
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_EQ(r.reason, "SFUSERS.DAT: read failed at user #" +
-                            std::to_string(k.user) +
+    EXPECT_EQ(r.reason, AbsoluteHostPath("SFUSERS.DAT") +
+                            ": read failed at user #" + std::to_string(k.user) +
                             ": the file no longer holds the whole record");
     const RunOutcome& clean = k.utility ? clean_utility : clean_night;
     EXPECT_EQ(Contents(r, kUsers),

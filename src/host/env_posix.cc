@@ -75,8 +75,7 @@ class PosixFile : public File {
     do {
       r = ::ftruncate(fd_, static_cast<off_t>(size));
     } while (r != 0 && errno == EINTR);
-    return r == 0 ? IoStatus::Ok()
-                  : IoStatus::Error(errno, FileOp::kTruncate, path_);
+    return r == 0 ? IoStatus::Ok() : Failed(errno, FileOp::kTruncate, path_);
   }
 
   // Hands the descriptor over; the file no longer closes it.
@@ -223,14 +222,14 @@ class PosixEnv : public Env {
     const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
     std::string temp_path;
     const int fd = OpenTempBeside(path, &temp_path);
-    if (fd < 0) return IoStatus::Error(errno, FileOp::kOpen, path);
+    if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     const TempName temp(std::move(temp_path));
     int error = WriteAllAt(fd, 0, data, n);
     if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
-    if (error != 0) return IoStatus::Error(error, FileOp::kWrite, path);
+    if (error != 0) return Failed(error, FileOp::kWrite, path);
     // link, not rename: it never replaces a file that appeared meanwhile.
     if (::link(temp.path().c_str(), path.c_str()) != 0) {
-      return IoStatus::Error(errno, FileOp::kOpen, path);
+      return Failed(errno, FileOp::kOpen, path);
     }
     return IoStatus::Ok();
   }
