@@ -43,5 +43,33 @@ grep -qx 'StandardError=journal' "$service" ||
   fail "the service's stderr does not go to the journal (it would go to kelvor.last)"
 grep -qx 'Persistent=true' "$timer" || fail "the timer is not Persistent=true"
 
+# The keys that keep a night sound: run as the BBS's owner, not as root
+# (its new files would be root's, the BBS could no longer write them), and
+# kelvor.last in the BBS's folder replaced each night, not appended to.
+user=$(sed -n 's/^User=//p' "$service")
+case $user in
+  "") fail "the service names no User= (the night would run as root)" ;;
+  root | 0) fail "the service runs as root" ;;
+esac
+folder=$(sed -n 's/^WorkingDirectory=//p' "$service")
+grep -qxF "StandardOutput=truncate:$folder/kelvor.last" "$service" ||
+  fail "StandardOutput= does not replace $folder/kelvor.last: $(grep '^StandardOutput=' "$service")"
+
+# Every line a sysop must change is marked: the owner, the numbers and each
+# line that names the folder. A marker's comment may go on over more lines
+# (left out here); the key follows them.
+prev=
+while IFS= read -r line; do
+  case $line in
+    User=* | ExecStart=* | *"$folder"*)
+      case $prev in
+        "# Edit:"*) ;;
+        *) fail "'$line' is not marked as a line to edit" ;;
+      esac
+      ;;
+  esac
+  prev=$line
+done < <(sed -n '/^\[Service\]/,$p' "$service" | grep -v '^# [^E]')
+
 [ "$failures" -eq 0 ] || exit 1
 echo "systemd units: ok"

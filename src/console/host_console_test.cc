@@ -119,13 +119,15 @@ TEST(HostConsoleTest, TerminalGetsRawModesAndGetsThemBack) {
         auto host = OpenHostConsole(pty.slave, pty.slave);
         Require(IsRaw(pty.Modes()), "raw modes while open");
         host->display()->Show(Picture(), true);
-        const std::string drawn = pty.ReadOutput();
+        const std::string drawn = pty.ReadOutputUntil(
+            {"\x1b[H\x1b[2J", "\x1b[0;97;44m╔", "\x1b[2;1H"});
         Require(Contains(drawn, "\x1b[H\x1b[2J"), "cleared at the start");
         Require(Contains(drawn, "\x1b[0;97;44m╔"), "white on blue corner");
         Require(Contains(drawn, "\x1b[2;1H"), "cursor below the corner");
         host.reset();
         Require(SameModes(pty.Modes(), before), "modes restored");
-        Require(Contains(pty.ReadOutput(), "\x1b[?25h"), "cursor shown");
+        Require(Contains(pty.ReadOutputUntil({"\x1b[?25h"}), "\x1b[?25h"),
+                "cursor shown");
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
@@ -148,10 +150,11 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
         // Output reaches the terminal in order: what arrives before this
         // mark was written while running.
         Require(write(pty.slave, "|", 1) == 1, "the mark");
-        Require(pty.ReadOutput(10000) == "╔\r\r\n|",
+        Require(pty.ReadOutputUntil({"|"}) == "╔\r\r\n|",
                 "the screen at a key wait");
         host->display()->Finish(Picture());
-        Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
+        Require(pty.ReadOutputUntil({"╔\r\n"}) == "╔\r\n",
+                "final screen as text");
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
@@ -165,9 +168,11 @@ TEST(HostConsoleTest, HeadlessWhenNotATerminalOrDumb) {
         auto host = OpenHostConsole(fds[0], pty.slave);
         host->display()->Show(Picture(), true);
         Require(write(pty.slave, "|", 1) == 1, "the mark");
-        Require(pty.ReadOutput(10000) == "|", "nothing written while running");
+        Require(pty.ReadOutputUntil({"|"}) == "|",
+                "nothing written while running");
         host->display()->Finish(Picture());
-        Require(pty.ReadOutput() == "╔\r\n", "final screen as text");
+        Require(pty.ReadOutputUntil({"╔\r\n"}) == "╔\r\n",
+                "final screen as text");
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
@@ -231,11 +236,11 @@ TEST(HostConsoleTest, SecondStopSignalEndsAtOnceWithTheTerminalRestored) {
       },
       testing::ExitedWithCode(1), "");
   EXPECT_TRUE(SameModes(pty.Modes(), before));
-  const std::string out = pty.ReadOutput();
   // Colours and cursor back, and the prompt below the picture.
-  EXPECT_TRUE(
-      Contains(out, "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[0 q\x1b[25;1H\r\n"))
-      << testing::PrintToString(out);
+  const char kRestored[] =
+      "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
+  const std::string out = pty.ReadOutputUntil({kRestored});
+  EXPECT_TRUE(Contains(out, kRestored)) << testing::PrintToString(out);
 }
 
 TEST(HostConsoleTest, FailedAssertionRestoresTheTerminal) {
@@ -252,7 +257,7 @@ TEST(HostConsoleTest, FailedAssertionRestoresTheTerminal) {
       },
       testing::KilledBySignal(SIGABRT), "");
   EXPECT_TRUE(SameModes(pty.Modes(), before));
-  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
+  EXPECT_TRUE(Contains(pty.ReadOutputUntil({"\x1b[?25h"}), "\x1b[?25h"));
 }
 
 TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
@@ -281,7 +286,8 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   char r;
   ASSERT_TRUE(ReadableSoon(ready[0])) << "the child never got ready";
   ASSERT_EQ(read(ready[0], &r, 1), 1);
-  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[H\x1b[2J"));
+  EXPECT_TRUE(
+      Contains(pty.ReadOutputUntil({"\x1b[H\x1b[2J"}), "\x1b[H\x1b[2J"));
   EXPECT_TRUE(IsRaw(pty.Modes()));
 
   kill(child, SIGTSTP);
@@ -292,10 +298,11 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   ASSERT_EQ(waited, child) << "the child did not stop on SIGTSTP";
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(SameModes(pty.Modes(), before));
-  EXPECT_TRUE(Contains(pty.ReadOutput(), "\x1b[?25h"));
+  EXPECT_TRUE(Contains(pty.ReadOutputUntil({"\x1b[?25h"}), "\x1b[?25h"));
 
   kill(child, SIGCONT);
-  const std::string repaint = pty.ReadOutput(2000);
+  const std::string repaint =
+      pty.ReadOutputUntil({"\x1b[H\x1b[2J", "\x1b[0;1;37;44m+"});
   EXPECT_TRUE(Contains(repaint, "\x1b[H\x1b[2J")) << "full repaint";
   EXPECT_TRUE(Contains(repaint, "\x1b[0;1;37;44m+"));  // 8 colours, ASCII
   EXPECT_TRUE(IsRaw(pty.Modes()));
@@ -306,7 +313,8 @@ TEST(HostConsoleTest, SuspendRestoresResumeAndResizeRepaint) {
   ws.ws_row = 10;
   ioctl(pty.master, TIOCSWINSZ, &ws);
   kill(child, SIGWINCH);
-  const std::string resized = pty.ReadOutput(2000);
+  const std::string resized = pty.ReadOutputUntil(
+      {"\x1b[H\x1b[2J", "\x1b[10;1H" + std::string(40, ' ')});
   EXPECT_TRUE(Contains(resized, "\x1b[H\x1b[2J"));
   EXPECT_TRUE(Contains(resized, "\x1b[10;1H" + std::string(40, ' ')));
   EXPECT_FALSE(Contains(resized, "\x1b[11;1H"));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -104,8 +105,25 @@ class Bbs {
 // worst moments: right after a block was read (every user of it rewritten,
 // so that the block in hand is stale) and right before a record is read
 // afresh.
+//
+// A walk that goes round without end (an index that does not move on) must
+// fail within seconds, not hold the suite until its timeout: past the reads
+// and stop questions a whole walk needs many times over, the file refuses
+// to be read and the run is asked to stop.
 struct Watch {
+  // Of the walk over kUsers users: a block read per kRecordsPerBlock users,
+  // a fresh read per lowered user, a stop question at most per user.
+  static constexpr long kReadBudget =
+      10 * (kUsers / static_cast<long>(kRecordsPerBlock) + kUsers / 4 + 10);
+  static constexpr long kStopBudget = 10 * (kUsers + 10);
+
+  bool OverBudget() const {
+    return reads.load() > kReadBudget || stop_questions.load() > kStopBudget;
+  }
+
   Bbs* bbs = nullptr;
+  std::atomic<long> reads{0};
+  std::atomic<long> stop_questions{0};
   std::mutex mu;
   std::map<int, uint64_t> version_at_fresh_read;
   std::map<int, UserRecord> written;
@@ -117,6 +135,10 @@ class WatchedFile : public FileWrapper {
   WatchedFile(std::unique_ptr<File> base, Watch* w)
       : FileWrapper(std::move(base)), w_(w) {}
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (++w_->reads > Watch::kReadBudget) {
+      *got = 0;
+      return IoStatus::Refused(EIO, "the walk reads without end", {});
+    }
     const int i = static_cast<int>(offset / kUserRecordSize);
     if (n == kUserRecordSize && offset % kUserRecordSize == 0) {
       w_->bbs->Rewrite(i);
@@ -167,7 +189,9 @@ class WatchedEnv : public EnvWrapper {
     }
     return s;
   }
-  bool StopRequested() override { return false; }
+  bool StopRequested() override {
+    return ++w_->stop_questions > Watch::kStopBudget;
+  }
 
  private:
   Watch* w_;
@@ -226,6 +250,9 @@ TEST(LiveBbsTest, TheRunLosesNoneOfTheOtherWritersChanges) {
     const int status = RunProgram(p, {"20", "10", "30"});
     stop.store(true);
     other.join();
+    ASSERT_FALSE(watch.OverBudget())
+        << "the walk went round without end: " << watch.reads.load()
+        << " reads, " << watch.stop_questions.load() << " stop questions";
     ASSERT_EQ(status, kExitOk);
     ASSERT_EQ(bbs.failed_writes.load(), 0);
     EXPECT_GT(background_writes.load(), 0);

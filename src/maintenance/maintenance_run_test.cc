@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_colors.h"
 #include "console/testing/fake_console.h"
 #include "host/clock.h"
 #include "host/exit_status.h"
 #include "host/testing/env_wrapper.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
+#include "maintenance/status_display.h"
+#include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
+#include "walk/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -538,6 +542,87 @@ TEST_F(MaintenanceRunTest, CountsPastSixteenBits) {
   EXPECT_EQ(Run(20, 10, 0), kExitOk);
   EXPECT_EQ(RowText(screen(), 18, 38, 5), "33000");
   EXPECT_EQ(RowText(screen(), 10, 30, 13), "33000Of 33000");
+}
+
+// The night's screen as the DOS program's printf forms leave it, one write
+// at a time, for a file of whole records.
+Screen ReferenceNight(const std::vector<UserRecord>& users, int16_t from,
+                      const std::vector<bool>& lowered) {
+  FakeConsole fake;
+  Console& c = fake.console;
+  ClearScreen(c);
+  ProgressBar bar;
+  ProgressStart(&bar, users.size() * kUserRecordSize, kStatusTrough);
+  PaintStatusScreen(c);
+  SetTextColor(c, kYellow);
+  SetTextBackground(c, kBlue);
+  MoveCursor(c, 44, 9);
+  WriteText(c, "%d", from);
+  MoveCursor(c, 38, 10);
+  WriteText(c, "%ld", static_cast<long>(users.size()));
+  long changed = 0;
+  for (size_t i = 0; i < users.size(); ++i) {
+    const UserRecord& r = users[i];
+    ProgressAdvance(&bar, c, kUserRecordSize);
+    char name[kMaxNameLength + 1];
+    NameText(r, name);
+    MoveCursor(c, 30, 10);
+    WriteText(c, "%ld", static_cast<long>(i) + 1);
+    MoveCursor(c, 33, 11);
+    WriteText(c, "%d", SecurityLevel(r));
+    MoveCursor(c, 28, 12);
+    WriteText(c, "%-40s", name);
+    MoveCursor(c, 25, 17);
+    if (SecurityLevel(r) != from) {
+      WriteText(c, "%42s", "");
+      MoveCursor(c, 25, 17);
+      WriteText(c, "Skipping Security Level %d", SecurityLevel(r));
+    } else if (lowered[i]) {
+      WriteText(c, "%-40s", "Security Lowered");
+      ++changed;
+    }
+  }
+  MoveCursor(c, 38, 18);
+  WriteText(c, "%ld", changed);
+  MoveCursor(c, 18, 20);
+  WriteText(c, "Done Processing!");
+  MoveCursor(c, 1, 24);
+  return c.screen;
+}
+
+// A big night shows most users in runs, each up to the next block of the
+// bar (80 users here). The shows keep track of at most 64 names that are
+// longer than the field or hold a low byte: a run of more must end there
+// and go on in the next, or a name goes unshown. Every name here is such a
+// name, each a letter shorter than the one before and in a letter of its
+// own, so that the last screen holds a tail of every name of the night's
+// last run.
+TEST_F(MaintenanceRunTest, RunsOfLongAndLowByteNamesLeaveThePrintfCells) {
+  constexpr int kUsers = 4000;
+  std::vector<UserRecord> users;
+  std::vector<bool> lowered;
+  for (int i = 0; i < kUsers; ++i) {
+    std::string name(kMaxNameLength - i % 87, static_cast<char>('A' + i % 26));
+    // Now and then a byte the console draws as a glyph, or the zero byte
+    // that ends the text early.
+    if (i % 5 == 4) name[i % 40] = "\x01\x1B\x0C\x7F\x00"[i / 5 % 5];
+    // Now and then a user at the level processed, lapsed or not, ends a run.
+    const bool at_level = i % 297 == 0;
+    const bool lapsed = at_level && i % 2 == 0;
+    const int16_t level = at_level ? 20 : static_cast<int16_t>(1 + i % 1000);
+    users.push_back(MakeUser(
+        name, level, lapsed ? PackDate(1992, 1, 1) : PackDate(1993, 3, 30)));
+    lowered.push_back(lapsed);
+  }
+  dir_.Write("SFUSERS.DAT", Bytes(users));
+  EXPECT_EQ(Run(20, 10, 30), kExitOk);
+  const Screen want = ReferenceNight(users, 20, lowered);
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(RowText(screen(), row), RowText(want, row)) << "row " << row;
+  }
+  EXPECT_TRUE(screen().cells == want.cells);
+  EXPECT_EQ(screen().column, want.column);
+  EXPECT_EQ(screen().row, want.row);
 }
 
 }  // namespace

@@ -50,6 +50,21 @@ std::string Pty::ReadOutput(int wait_ms) {
   return out;
 }
 
+std::string Pty::ReadOutputUntil(
+    std::initializer_list<std::string_view> texts) {
+  auto has_all = [&texts](const std::string& out) {
+    for (std::string_view t : texts) {
+      if (out.find(t) == std::string::npos) return false;
+    }
+    return true;
+  };
+  std::string out;
+  for (int tries = 0; tries < 100 && !has_all(out); ++tries) {
+    out += ReadOutput(100);
+  }
+  return out + ReadOutput(20);
+}
+
 termios Pty::Modes() const {
   termios t{};
   tcgetattr(slave, &t);

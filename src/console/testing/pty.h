@@ -5,7 +5,9 @@
 
 #include <termios.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kelvor {
 
@@ -18,6 +20,11 @@ struct Pty {
   // Everything the slave side wrote so far, waiting up to `wait_ms` for the
   // first bytes.
   std::string ReadOutput(int wait_ms = 200);
+  // What the slave side wrote, read until it holds every one of `texts`
+  // (at most about ten seconds), then whatever follows at once. The bytes
+  // written reach the master in pieces, as late as a loaded machine hands
+  // them on: a pause between two pieces is no sign that the writer is done.
+  std::string ReadOutputUntil(std::initializer_list<std::string_view> texts);
   termios Modes() const;
 };
 

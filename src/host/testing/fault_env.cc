@@ -1,5 +1,7 @@
 #include "host/testing/fault_env.h"
 
+#include <gtest/gtest.h>
+
 #include "host/testing/file_key.h"
 
 namespace kelvor {
@@ -92,6 +94,10 @@ bool FaultEnv::CutDue(const std::string& key, uint64_t* size) const {
 
 IoStatus FaultEnv::Hit(const std::string& key, FileOp op, size_t* delivered) {
   const int n = ++counts_[{key, op}];
+  if (n > kRunawayCount) {
+    RanAway("calls of one operation on " + key);
+    return IoStatus::Refused(EIO, "the run went round without end", key);
+  }
   auto it = armed_.find({key, op});
   if (it != armed_.end()) {
     auto hit = it->second.find(n);
@@ -143,7 +149,18 @@ IoStatus FaultEnv::LockFile(const std::string& dos_name,
 
 bool FaultEnv::StopRequested() {
   ++checks_;
+  if (checks_ > kRunawayCount) {
+    RanAway("stop questions");
+    return true;
+  }
   return stop_at_check_ > 0 && checks_ >= stop_at_check_;
+}
+
+void FaultEnv::RanAway(const std::string& what) {
+  if (ran_away_) return;
+  ran_away_ = true;
+  ADD_FAILURE() << "more than " << kRunawayCount << " " << what
+                << ": the run went round without end";
 }
 
 const TracedCall* NthCall(const std::vector<TracedCall>& calls,

@@ -74,7 +74,16 @@ class FaultEnv : public EnvWrapper {
   // Notes a call that goes on to the file.
   void Trace(const std::string& key, FileOp op, uint64_t offset, size_t size);
 
+  // No run of a test asks this many stop questions or makes this many calls
+  // of one operation on one file (the largest walks a few tens of thousands
+  // of users): one that does goes round without end. It fails the test,
+  // is answered with a stop and has its calls fail, so that it ends within
+  // a second instead of holding the suite until its timeout.
+  static constexpr int kRunawayCount = 1'000'000;
+
  private:
+  void RanAway(const std::string& what);
+
   std::vector<TracedCall>* calls_;
   ClockReading now_{1993, 3, 31, 22, 15, 42};
   std::map<std::pair<std::string, FileOp>, int> counts_;
@@ -83,6 +92,7 @@ class FaultEnv : public EnvWrapper {
   std::map<std::pair<std::string, int>, uint64_t> cuts_;   // by read number
   int stop_at_check_ = 0;
   int checks_ = 0;
+  bool ran_away_ = false;
 };
 
 // The n-th (from 1) call of `op` on `file` among `calls`, or nullptr.

@@ -1,6 +1,8 @@
 #include "host/testing/mem_env.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/testing/file_key.h"
@@ -118,6 +120,17 @@ IoStatus MemEnv::Open(const std::string& dos_name, OpenMode mode,
   const bool writable = mode != OpenMode::kRead;
   *file = std::make_unique<MemFile>(it->second, readable, writable, dos_name);
   return IoStatus::Ok();
+}
+
+bool MemEnv::StopRequested() {
+  if (++stop_questions_ > kRunawayStopQuestions) {
+    std::fprintf(stderr,
+                 "MemEnv: more than %ld stop questions: the run went "
+                 "round without end\n",
+                 kRunawayStopQuestions);
+    std::abort();
+  }
+  return false;
 }
 
 }  // namespace kelvor

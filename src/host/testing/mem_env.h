@@ -26,9 +26,15 @@ class MemEnv : public Env {
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override;
   ClockReading Now() override { return now_; }
-  bool StopRequested() override { return false; }
+  // Never a stop; but a run that asks more often than any walk here would
+  // (the largest walks a few tens of thousands of users) goes round without
+  // end, and is ended at once, so that a test or fuzz input fails within a
+  // second instead of holding the run until its timeout.
+  bool StopRequested() override;
+  static constexpr long kRunawayStopQuestions = 1'000'000;
 
  private:
+  long stop_questions_ = 0;
   std::map<std::string, std::shared_ptr<std::string>> files_;
   // Keys of the files locked; shared with the locks, which may outlive us.
   std::shared_ptr<std::set<std::string>> locked_ =

@@ -10,6 +10,11 @@
 #include "host/testing/temp_dir.h"
 
 namespace kelvor {
+namespace {
+
+constexpr unsigned kBinarySeconds = 60;
+
+}  // namespace
 
 BinaryRun RunBinary(const std::vector<std::string>& argv,
                     const std::string& cwd) {
@@ -29,6 +34,10 @@ BinaryRun RunBinary(const std::vector<std::string>& argv,
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    // A program that never ends is ended by SIGALRM (the alarm outlives the
+    // exec) and the run reads as not exited, instead of holding the suite
+    // until its timeout. No run here needs more than a second.
+    ::alarm(kBinarySeconds);
     std::vector<char*> args;
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));

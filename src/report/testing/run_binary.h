@@ -15,7 +15,8 @@ struct BinaryRun {
 };
 
 // `argv[0]` is the program's path; standard input is /dev/null; `cwd` is
-// the folder it starts in (empty: this one).
+// the folder it starts in (empty: this one). A program still running after
+// a minute is ended by SIGALRM.
 BinaryRun RunBinary(const std::vector<std::string>& argv,
                     const std::string& cwd = "");
 
