@@ -205,17 +205,19 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
            ": No such file or directory\n"},
       {{"levels", "--format", "xml"},
        2,
-       "kelvor-report: --format: xml not in {table,tsv,json}\nUsage:\n"},
-      {{"preview", "20", "10"}, 2, "kelvor-report: DAYS is required\nUsage:\n"},
+       "kelvor-report: --format: table, tsv or json, not 'xml'\n"},
+      // A word that would retitle the terminal reaches standard error as
+      // plain text.
+      {{"preview", "20", "10", "30", "--as-of", "\x1b]0;PWNED\x07"},
+       2,
+       "kelvor-report: --as-of: a date as YYYY-MM-DD, not '?]0;PWNED?'\n"},
   };
   for (const Case& c : cases) {
     const BinaryRun run = Report(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.err.substr(0, c.err_start.size()), c.err_start);
     EXPECT_EQ(run.out, "");
-    if (c.status == 1) {
-      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
-    }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   const BinaryRun help = RunBinary({kReport, "--help"});
   EXPECT_EQ(help.status, 0);

@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
                  ? kelvor::kReportOk
                  : kelvor::kReportFailed;
     case kelvor::ArgsOutcome::kBad:
+      // One line, as every failure of the program gets: what was wrong
+      // and what is expected.
       Say(parsed.message);
-      kelvor::WriteAll(2, kelvor::kReportUsage,
-                       std::strlen(kelvor::kReportUsage));
       return kelvor::kReportBadUsage;
     case kelvor::ArgsOutcome::kRun:
       break;
