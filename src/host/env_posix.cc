@@ -99,6 +99,12 @@ bool Appends(OpenMode mode) {
   return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
 }
 
+// Whether this process may open `path` so, by its effective ids, as
+// open(2) decides.
+bool May(const std::string& path, int mode) {
+  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
 class PosixEnv : public Env {
  public:
   PosixEnv(std::string base_dir, std::string root_dir)
@@ -173,6 +179,55 @@ class PosixEnv : public Env {
                              ResolveDosName(dos_name, base_dir_, root_dir_));
     }
     *lock = std::make_unique<PosixLock>(fd);
+    return IoStatus::Ok();
+  }
+
+  IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    *facts = PathFacts{};
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      facts->exists = true;
+      facts->regular = S_ISREG(st.st_mode);
+      facts->char_device = S_ISCHR(st.st_mode);
+      facts->folder = S_ISDIR(st.st_mode);
+      facts->size = static_cast<uint64_t>(st.st_size);
+      facts->readable = May(path, R_OK);
+      facts->writable = May(path, W_OK);
+      return IoStatus::Ok();
+    }
+    if (errno != ENOENT) return IoStatus::Error(errno, FileOp::kOpen, path);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                            : path.substr(0, slash);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      facts->folder_exists = true;
+      facts->writable = May(folder, W_OK | X_OK);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus ProbeLock(const std::string& dos_name, bool* held) override {
+    *held = false;
+    std::unique_ptr<File> opened;
+    IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
+    if (!s.ok()) return s;
+    // Shared, so that two probes never stand in each other's way; closing
+    // the file drops it at once.
+    const int fd = static_cast<PosixFile&>(*opened).Release();
+    int r;
+    do {
+      r = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    const int err = r == 0 ? 0 : errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK || err == EAGAIN) {
+      *held = true;
+    } else if (err != 0) {
+      return IoStatus::Error(err, FileOp::kLock,
+                             ResolveDosName(dos_name, base_dir_, root_dir_));
+    }
     return IoStatus::Ok();
   }
 

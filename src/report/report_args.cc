@@ -18,6 +18,7 @@ const char kReportUsage[] =
     "  kelvor-report levels [--format table|tsv|json] [-C DIR]\n"
     "  kelvor-report log [FILE] [--user N] [--format table|tsv|json]"
     " [-C DIR]\n"
+    "  kelvor-report check [--format table|tsv|json] [-C DIR]\n"
     "  kelvor-report --help | --version\n";
 
 namespace {
@@ -35,6 +36,7 @@ constexpr VerbName kVerbNames[] = {
     {"preview", Verb::kPreview},
     {"levels", Verb::kLevels},
     {"log", Verb::kLog},
+    {"check", Verb::kCheck},
 };
 
 // The formats by their names after --format; the first is the default.
@@ -60,6 +62,7 @@ const char kReportHelpDetails[] =
     "            date, and the oldest and newest date\n"
     "  log       the change log (FILE, or the log path in KELVOR.DAT) as\n"
     "            records; --user N keeps one user's history\n"
+    "  check     whether a night would run here, and what to do where not\n"
     "\n"
     "  --format  table (the default), tsv or json\n"
     "  -C DIR    work in DIR instead of the current folder\n"

@@ -66,16 +66,16 @@ TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
     const char* line;
   };
   const Case bad[] = {
-      {{}, "no command given (preview, levels, log)"},
+      {{}, "no command given (preview, levels, log, check)"},
       {{"preveiw", "20", "10", "30"},
-       "unknown command 'preveiw' (preview, levels, log)"},
+       "unknown command 'preveiw' (preview, levels, log, check)"},
       {{"\x1b]0;PWNED\x07"},
-       "unknown command '?]0;PWNED?' (preview, levels, log)"},
+       "unknown command '?]0;PWNED?' (preview, levels, log, check)"},
       // A C1 control in UTF-8 and a byte that is no UTF-8 at all; a letter
       // beyond ASCII stays as it is.
       {{"\xC2\x9B"
         "2J\xFF\xC3\xA9"},
-       "unknown command '?2J?\xC3\xA9' (preview, levels, log)"},
+       "unknown command '?2J?\xC3\xA9' (preview, levels, log, check)"},
       {{"preview", "20", "10"},
        "preview needs three numbers, FROM TO DAYS, as the night takes them "
        "(preview 20 10 30); 2 given"},
@@ -95,6 +95,7 @@ TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
        "--format: table, tsv or json, not 'xml'"},
       {{"levels", "--format"}, "--format: table, tsv or json (none given)"},
       {{"levels", "extra"}, "unexpected word 'extra' (levels takes none)"},
+      {{"check", "now"}, "unexpected word 'now' (check takes none)"},
       {{"levels", "--user", "3"}, "--user is for log, not levels"},
       {{"levels", "--colour"},
        "unknown option '--colour' (--format, -C, --as-of, --user, --help, "

@@ -1,10 +1,13 @@
 // kelvor-report: shows who tonight's run would lower, the security levels
 // in the user file, and the change log, changing nothing. See
 // kelvor-report(1).
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "console/terminal_display.h"
 #include "host/fd_write.h"
 #include "host/file_names.h"
 #include "host/process_start.h"
@@ -55,6 +58,10 @@ int main(int argc, char** argv) {
   ctx.host_path = [&](const std::string& dos_name) {
     return kelvor::ResolveDosName(dos_name, dir, "/");
   };
+  // What a night's screens would use, for check to tell.
+  std::setlocale(LC_CTYPE, "");
+  const char* term = std::getenv("TERM");
+  ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};
   int status = kelvor::RunReport(parsed.request, ctx);
   if (!out.Flush() && status == kelvor::kReportOk) {
     kelvor::NoteFailure(ctx, "standard output: " +

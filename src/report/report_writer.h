@@ -24,8 +24,15 @@ struct Member {
   Member(const char* key, long long number) : key(key), number(number) {}
   Member(const char* key, std::string_view utf8)
       : key(key), is_text(true), text(utf8) {}
+  // A text member that may be missing: null where `utf8` is empty.
+  static Member TextOrNull(const char* key, std::string_view utf8) {
+    Member m(key, utf8);
+    m.is_null = utf8.empty();
+    return m;
+  }
   const char* key;
   bool is_text = false;
+  bool is_null = false;
   long long number = 0;
   std::string_view text;
 };
