@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "maintenance/lapse_rule.h"
+#include "report/night_check.h"
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
 
@@ -104,10 +105,23 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                 static_cast<long long>(in_file),
                 static_cast<long long>(preview.at_level), r.from_level,
                 static_cast<long long>(preview.lowered), night_date.c_str());
+  // The rule's list stands, but a night that stops before its first
+  // record changes none of them: said first, in the night's own words.
+  const std::string blocked_by = CheckNight(ctx).blocked_by;
+  // TSV has no summary: standard error says it, with status 0.
+  if (!blocked_by.empty() && r.format == Format::kTsv) {
+    ctx.notice = (ctx.notice.empty() ? "" : ctx.notice + "; ") +
+                 "this night would change nobody: " + blocked_by;
+  }
+  const std::string blocked_line =
+      blocked_by.empty()
+          ? ""
+          : "This night would change nobody: " + blocked_by + ".\n";
   writer.End({{"users_in_file", in_file},
               {"at_from_level", preview.at_level},
-              {"would_be_lowered", preview.lowered}},
-             std::string(counts) +
+              {"would_be_lowered", preview.lowered},
+              Member::TextOrNull("blocked_by", blocked_by)},
+             blocked_line + counts +
                  (settings.found ? "Settings: KELVOR.DAT.\n"
                                  : "Settings: KELVOR.DAT is not there; the "
                                    "defaults are used.\n"));

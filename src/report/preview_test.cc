@@ -219,7 +219,10 @@ TEST(PreviewTest, ShowsEachLapsedUserAndTheSummaryInEveryFormat) {
             "3\tCAT???\u00e9\u2588\t20\t1992-13-05 00:00:00\t85\t10\trestamp\n"
             "5\tEVE\t20\t\t0\t10\trestamp\n"
             "6\tFAY\t20\t2100-01-01 02:17:40\t26544\t10\trestamp\n");
-  EXPECT_EQ(tsv.notice, "KELVOR.DAT is not there: the defaults are used");
+  EXPECT_EQ(tsv.notice,
+            "KELVOR.DAT is not there: the defaults are used; this night "
+            "would change nobody: change log C:\\SF\\WORK\\KELVOR.LOG: No "
+            "such file or directory (set its path with kelvor CONFIG)");
   EXPECT_EQ(tsv.files, no_settings);
 
   const ReportRun table_defaults =

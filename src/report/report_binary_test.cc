@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +237,55 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   const BinaryRun full =
       RunBinary({"/bin/sh", "-c", "\"$0\" --version > /dev/full", kReport});
   EXPECT_EQ(full.status, 1);
+}
+
+// What preview says would stop the night, and check's verdict, against
+// what the real night then does in the same folder.
+TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
+  struct Case {
+    const char* what;
+    bool settings;  // without them the default log path, a DOS folder
+    bool lock;      // another kelvor holds KELVOR.DAT's lock
+  };
+  for (const Case& c : {Case{"a good folder", true, false},
+                        Case{"the default log path", false, false},
+                        Case{"the lock held", true, true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+    // The night creates missing settings; the preview must see the same.
+    if (c.settings) dir.Write("KELVOR.DAT", SettingsBytes(true));
+    int held = -1;
+    if (c.lock) {
+      held = ::open(dir.File("KELVOR.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    const BinaryRun preview =
+        Report(dir, {"preview", "20", "10", "30", "--format", "json"});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const nlohmann::json blocked =
+        nlohmann::json::parse(preview.out)["summary"]["blocked_by"];
+    const BinaryRun table = Report(dir, {"preview", "20", "10", "30"});
+    const BinaryRun check = Report(dir, {"check"});
+    const BinaryRun night = RunBinary({kKelvor, "20", "10", "30"}, dir.path());
+    if (held >= 0) ::close(held);
+    if (night.status == 0) {
+      EXPECT_TRUE(blocked.is_null()) << blocked;
+      EXPECT_EQ(check.status, 0) << check.out;
+      EXPECT_NE(dir.Read("KELVOR.LOG").find("64 User(s) Changed"),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(night.status, 1);
+    ASSERT_TRUE(blocked.is_string()) << night.err;
+    EXPECT_EQ("kelvor: " + blocked.get<std::string>() + "\n", night.err);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, "kelvor-report: a night would change nobody here: " +
+                             blocked.get<std::string>() + "\n");
+    const std::string first =
+        "This night would change nobody: " + blocked.get<std::string>() + ".\n";
+    EXPECT_NE(table.out.find("\n\n" + first), std::string::npos) << table.out;
+  }
 }
 
 }  // namespace
