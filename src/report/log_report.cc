@@ -36,12 +36,14 @@ constexpr auto kLogColumns = MakeColumns<LogRecord>(
              return MaybeText{r.run_date ? std::string_view(*r.run_date) : ""};
            },
            "?"},
-    Column{"USER", "user", 8,
+    Column{"USER", "user", 7,
            [](const LogRecord& r) { return Number{r.user}; }},
-    Column{"NAME", "name", 35, [](const LogRecord& r) { return Text{r.name}; }},
-    Column{"FROM", "from_level", 6,
+    // Cut in the table (never in TSV or JSON), so that a row fits 80
+    // columns.
+    Column{"NAME", "name", 26, [](const LogRecord& r) { return Text{r.name}; }},
+    Column{"FROM", "from_level", 5,
            [](const LogRecord& r) { return Number{r.from_level}; }},
-    Column{"TO", "to_level", 6,
+    Column{"TO", "to_level", 5,
            [](const LogRecord& r) { return Number{r.to_level}; }},
     Column{"ACTION", "action", 7,
            [](const LogRecord& r) {

@@ -143,13 +143,13 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
   ASSERT_EQ(table.status, 0) << table.error;
   EXPECT_EQ(
       table.out,
-      "RUN DATE        USER  NAME                                   FROM  "
-      "    TO  ACTION   RUN\n"
-      "1993-03-31         3  BOB                                      20  "
-      "    10  restamp\n"
+      "RUN DATE       USER  NAME                         FROM     TO  ACTION"
+      "   RUN\n"
+      "1993-03-31        3  BOB                            20     10  "
+      "restamp\n"
       "hand-written note\n"
-      "1993-04-01         4  EVE                                      20  "
-      "    10  clear    stopped\n"
+      "1993-04-01        4  EVE                            20     10  clear"
+      "    stopped\n"
       "\u25A0 #5 ZED" +
           pad +
           " Secu\n"

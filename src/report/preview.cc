@@ -25,18 +25,21 @@ struct PreviewRow {
 };
 
 // The table says what the night would do in one column; TSV and JSON give
-// the level and the action apart.
+// the level and the action apart. The table fits the 80 columns of the
+// terminal the night needs ("to 100, restamped" and all): a longer name is
+// cut there, never in TSV or JSON.
+constexpr int kPreviewNameColumns = 20;
 constexpr auto kPreviewColumns = MakeColumns<PreviewRow>(
-    Column{"USER", "user", 8,
+    Column{"USER", "user", 7,
            [](const PreviewRow& r) { return Number{r.user}; }},
-    Column{"NAME", "name", 35,
+    Column{"NAME", "name", kPreviewNameColumns,
            [](const PreviewRow& r) { return RecordName{&r.record}; }},
-    Column{"LEVEL", "level", 6,
+    Column{"LEVEL", "level", 5,
            [](const PreviewRow& r) { return Number{SecurityLevel(r.record)}; }},
-    Column{"DATE", "date", 19,
+    Column{"DATE", "date", 16,
            [](const PreviewRow& r) { return Stamp{GetStamp(r.record)}; },
            "none"},
-    Column{"AGE", "age", 6, [](const PreviewRow& r) { return Number{r.age}; }},
+    Column{"AGE", "age", 5, [](const PreviewRow& r) { return Number{r.age}; }},
     Column{"WOULD GO", nullptr, kLastColumn,
            [](const PreviewRow& r) { return Text{r.verdict.would_go}; }},
     Column{nullptr, "to_level", 0,

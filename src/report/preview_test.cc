@@ -192,14 +192,14 @@ TEST(PreviewTest, ShowsEachLapsedUserAndTheSummaryInEveryFormat) {
       RunReportOver(files, {"preview", "20", "10", "30"}, kNight);
   ASSERT_EQ(table.status, 0) << table.error;
   EXPECT_EQ(table.out,
-            "    USER  NAME                                  LEVEL  DATE     "
-            "               AGE  WOULD GO\n"
-            "       1  ANN ARBOR                                20  1993-03-01 "
-            "11:17:60      30  to 10, cleared\n"
-            "       3  CAT???\u00e9\u2588                                 20  "
-            "1992-13-05 00:00:00      85  to 10, cleared\n"
-            "       6  FAY                                      20  2100-01-01 "
-            "02:17:40   26544  to 10, cleared\n"
+            "   USER  NAME                  LEVEL  DATE                AGE  "
+            "WOULD GO\n"
+            "      1  ANN ARBOR                20  1993-03-01 11:17     30  "
+            "to 10, cleared\n"
+            "      3  CAT???\u00e9\u2588                 20  1992-13-05 00:00  "
+            "   85  to 10, cleared\n"
+            "      6  FAY                      20  2100-01-01 02:17  26544  "
+            "to 10, cleared\n"
             "\n"
             "6 users in the file, 5 at level 20, 3 would be lowered (night of "
             "1993-03-31).\n"
