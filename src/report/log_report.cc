@@ -3,6 +3,7 @@
 // first to learn which runs ended early, then to print, so that nothing
 // but those few flags is held whatever the log's size.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -84,6 +85,23 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
   return status->ok();
 }
 
+// A log that no night has written yet: no rows, and the summary says so.
+int NoNightYet(const ReportRequest& r, const std::string& shown_log,
+               const std::string& whose, ReportWriter& writer,
+               ReportContext& ctx) {
+  // TSV has no room for it: standard error says it, with status 0.
+  if (r.format == Format::kTsv) {
+    ctx.notice =
+        "no night has logged yet: " + shown_log + " is not there" + whose;
+  }
+  writer.Begin(kLogColumns, {{"log", shown_log}});
+  writer.End(
+      {{"runs", 0}, {"stopped_runs", 0}, {"records", 0}, {"other_lines", 0}},
+      "No night has logged yet: the change log " + shown_log + " is not there" +
+          whose + "; the first night creates it.\n");
+  return kReportOk;
+}
+
 }  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
@@ -103,6 +121,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   std::unique_ptr<File> file;
   if (const IoStatus opened = ctx.env->Open(name, OpenMode::kRead, &file);
       !opened.ok()) {
+    // Before the first night the log is not there but its folder is: an
+    // answer, not a failure (a folder that is missing stays one).
+    PathFacts facts;
+    if (opened.error() == ENOENT && ctx.env->Inspect(name, &facts).ok() &&
+        !facts.exists && facts.folder_exists) {
+      return NoNightYet(r, ShownPath(host), whose, writer, ctx);
+    }
     NoteFailure(ctx, LogFailure(opened, host) + whose);
     return kReportFailed;
   }

@@ -166,6 +166,33 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
             "1993-04-01\t4\tEVE\t20\t10\tclear\ttrue\n");
 }
 
+TEST(LogReportTest, BeforeTheFirstNightNoNightHasLoggedYet) {
+  // The log is not there, its folder is: no rows, status 0.
+  const FileSet files{{"LOGS\\KEEP", ""}, {"KELVOR.DAT", Settings(true)}};
+  const ReportRun table = RunReportOver(files, {"log"}, ClockReading{});
+  EXPECT_EQ(table.status, 0) << table.error;
+  EXPECT_EQ(table.out,
+            "RUN DATE       USER  NAME                         FROM     TO  "
+            "ACTION   RUN\n"
+            "\n"
+            "No night has logged yet: the change log LOGS\\KELVOR.LOG is not "
+            "there; the first night creates it.\n");
+  EXPECT_EQ(table.notice, "");
+  const ReportRun json =
+      RunReportOver(files, {"log", "--format", "json"}, ClockReading{});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(Json::parse(json.out),
+            Json::parse(R"({"log":"LOGS\\KELVOR.LOG","rows":[],"summary":
+                {"runs":0,"stopped_runs":0,"records":0,"other_lines":0}})"));
+  const ReportRun tsv = RunReportOver(
+      files, {"log", "LOGS/NEW.LOG", "--format", "tsv"}, ClockReading{});
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out,
+            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\n");
+  EXPECT_EQ(tsv.notice, "no night has logged yet: LOGS/NEW.LOG is not there");
+  EXPECT_EQ(tsv.files, files);
+}
+
 TEST(LogReportTest, ALogThatIsNotThereIsAnError) {
   const ClockReading now{1993, 3, 31, 0, 0, 0};
   SettingsRecord none;
@@ -175,7 +202,9 @@ TEST(LogReportTest, ALogThatIsNotThereIsAnError) {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
-      {{}, {"log", "OLD.LOG"}, "change log OLD.LOG: No such file or directory"},
+      {{},
+       {"log", "LOGS\\OLD.LOG"},
+       "change log LOGS\\OLD.LOG: No such file or directory"},
       {{},
        {"log"},
        "change log C:\\SF\\WORK\\KELVOR.LOG: No such file or directory (the "

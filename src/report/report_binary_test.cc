@@ -200,9 +200,11 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
       {{"preview", "20", "10", "30"},
        1,
        "kelvor-report: " + dir.File("KELVOR.DAT") + ": Is a directory\n"},
-      {{"log", "old.log"},
+      // A log whose folder is missing (one whose folder is there was not
+      // written yet: no night has logged).
+      {{"log", "old/old.log"},
        1,
-       "kelvor-report: change log " + dir.File("old.log") +
+       "kelvor-report: change log " + dir.File("old/old.log") +
            ": No such file or directory\n"},
       {{"levels", "--format", "xml"},
        2,
