@@ -1,6 +1,7 @@
 // preview: the users tonight's run would lower, found by the night's own
 // walk and rule over a file opened for reading only.
 #include <cstdio>
+#include <string>
 
 #include "maintenance/lapse_rule.h"
 #include "report/night_check.h"
@@ -64,6 +65,42 @@ struct Preview {
   }
 };
 
+// A word the night reads as it stands: a sign and digits whose value the
+// low 16 bits keep.
+bool PlainNumber(const std::string& word, int16_t read) {
+  size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  if (i == word.size() || word.size() - i > 6) return false;
+  for (size_t j = i; j < word.size(); ++j) {
+    if (word[j] < '0' || word[j] > '9') return false;
+  }
+  return std::stol(word) == read;
+}
+
+// "Read as the night reads them: FROM '0x1e' as 0, DAYS '3O' as 3.\n",
+// or nothing where every word is a plain number.
+std::string HowRead(const ReportRequest& r) {
+  static constexpr const char* kNames[] = {"FROM", "TO", "DAYS"};
+  const int16_t read[] = {r.from_level, r.to_level, r.days};
+  std::string said;
+  for (size_t i = 0; i < 3; ++i) {
+    if (PlainNumber(r.words[i], read[i])) continue;
+    said += said.empty() ? "Read as the night reads them: " : ", ";
+    said += std::string(kNames[i]) + " '" + EscapedWord(r.words[i]) + "' as " +
+            Decimal(read[i]);
+  }
+  return said.empty() ? said : said + ".\n";
+}
+
+// What the night does to the users it takes, in the summary's words: a
+// move up is no lowering.
+std::string WouldGo(const ReportRequest& r) {
+  if (r.to_level < r.from_level) return "would be lowered";
+  if (r.to_level > r.from_level) {
+    return "would go to level " + Decimal(r.to_level);
+  }
+  return "would stay at level " + Decimal(r.to_level);
+}
+
 std::string IsoDate(const ClockReading& d) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
@@ -101,13 +138,14 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     return kReportFailed;
   }
 
-  char counts[160];
+  char counts[200];
   std::snprintf(counts, sizeof counts,
-                "%lld users in the file, %lld at level %d, %lld would be "
-                "lowered (night of %s).\n",
+                "%lld users in the file, %lld at level %d, %lld %s (night of "
+                "%s).\n",
                 static_cast<long long>(in_file),
                 static_cast<long long>(preview.at_level), r.from_level,
-                static_cast<long long>(preview.lowered), night_date.c_str());
+                static_cast<long long>(preview.lowered), WouldGo(r).c_str(),
+                night_date.c_str());
   // The rule's list stands, but a night that stops before its first
   // record changes none of them: said first, in the night's own words.
   const std::string blocked_by = CheckNight(ctx).blocked_by;
@@ -124,7 +162,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
               {"at_from_level", preview.at_level},
               {"would_be_lowered", preview.lowered},
               Member::TextOrNull("blocked_by", blocked_by)},
-             blocked_line + counts +
+             blocked_line + counts + HowRead(r) +
                  (settings.found ? "Settings: KELVOR.DAT.\n"
                                  : "Settings: KELVOR.DAT is not there; the "
                                    "defaults are used.\n"));

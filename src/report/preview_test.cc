@@ -243,6 +243,41 @@ TEST(PreviewTest, NumbersAreTakenAsTheNightTakesThem) {
       << run.out;
 }
 
+// The summary's counts line and what follows it, but for the settings.
+std::string SummaryOf(const ReportRun& run) {
+  const size_t from = run.out.find("\n\n") + 2;
+  return run.out.substr(from, run.out.find("Settings:") - from);
+}
+
+TEST(PreviewTest,
+     TheSummarySaysHowTheWordsWereReadAndNeverCallsARaiseALowering) {
+  const FileSet files{{"SFUSERS.DAT", SampleUsers()},
+                      {"KELVOR.DAT", SettingsFile(true, "X.LOG")}};
+  struct Case {
+    std::vector<std::string> words;
+    std::string summary;
+  } cases[] = {
+      {{"20", "3O", "0x1e"},
+       "6 users in the file, 5 at level 20, 5 would be lowered (night of "
+       "1993-03-31).\nRead as the night reads them: TO '3O' as 3, DAYS "
+       "'0x1e' as 0.\n"},
+      {{"20", "30", "30"},
+       "6 users in the file, 5 at level 20, 3 would go to level 30 (night of "
+       "1993-03-31).\n"},
+      {{"+20", "20", " 65566"},
+       "6 users in the file, 5 at level 20, 3 would stay at level 20 (night "
+       "of 1993-03-31).\nRead as the night reads them: DAYS ' 65566' as "
+       "30.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"preview"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ReportRun run = RunReportOver(files, args, kNight);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(SummaryOf(run), c.summary);
+  }
+}
+
 TEST(PreviewTest, FilesThatCannotBeOpenedOrReadEndWithTheirReason) {
   const FileSet files{{"SFUSERS.DAT", SampleUsers()}};
   const std::vector<std::string> args = {"preview", "20", "10", "30"};

@@ -123,10 +123,8 @@ bool ParseIsoDate(const std::string& text, ClockReading* date) {
   return true;
 }
 
-// A word of the command line as an error line may repeat it: a byte below
-// 32 or 127, or one that is not part of well-formed UTF-8 (a C1 control,
-// 0x80 to 0x9F, included), as "?", so that no word can move the cursor,
-// retitle the terminal or break the line.
+// So that no word can move the cursor, retitle the terminal or break the
+// line.
 std::string Escaped(std::string_view word) {
   std::string out;
   size_t i = 0;
@@ -212,6 +210,8 @@ bool ParseUserNumber(const std::string& text, long* user) {
 }
 
 }  // namespace
+
+std::string EscapedWord(std::string_view word) { return Escaped(word); }
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;

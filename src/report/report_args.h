@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/env.h"
@@ -47,6 +48,11 @@ struct ParsedArgs {
 
 // `args` are the words after the program's name.
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
+
+// A word of the command line as a line of output may repeat it: a byte
+// below 32 or 127, or one that is not part of well-formed UTF-8 (a C1
+// control included), as "?".
+std::string EscapedWord(std::string_view word);
 
 // The usage lines --help shows first.
 extern const char kReportUsage[];
