@@ -85,6 +85,26 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
   return status->ok();
 }
 
+// The records counted, as changes: one user may be lowered on several
+// nights. "3 users changed", or for one user's history "user #17 changed
+// twice".
+std::string Changes(int64_t records, long user) {
+  const long long n = static_cast<long long>(records);
+  if (user == 0)
+    return Decimal(n) + (n == 1 ? " user changed" : " users changed");
+  const std::string who = "user #" + Decimal(user);
+  switch (n) {
+    case 0:
+      return who + " never changed";
+    case 1:
+      return who + " changed once";
+    case 2:
+      return who + " changed twice";
+    default:
+      return who + " changed " + Decimal(n) + " times";
+  }
+}
+
 // A log that no night has written yet: no rows, and the summary says so.
 int NoNightYet(const ReportRequest& r, const std::string& shown_log,
                const std::string& whose, ReportWriter& writer,
@@ -213,10 +233,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   char counts[200];
   std::snprintf(
       counts, sizeof counts,
-      "%lld run(s), %lld of them stopped; %lld user(s) lowered%s; "
-      "%lld line(s) not in the log's form.\n",
+      "%lld run(s), %lld of them stopped; %s; %lld line(s) not in the log's "
+      "form.\n",
       static_cast<long long>(t.runs), static_cast<long long>(t.stopped_runs),
-      static_cast<long long>(t.records), r.user != 0 ? " (this user)" : "",
+      Changes(t.records, r.user).c_str(),
       static_cast<long long>(t.other_lines));
   writer.End({{"runs", t.runs},
               {"stopped_runs", t.stopped_runs},

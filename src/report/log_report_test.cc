@@ -122,6 +122,10 @@ TEST(LogReportTest, ReadsBackWhatTheNightsWroteStoppedRunsAndAll) {
   }
   EXPECT_EQ(history.size(), 2u);
   EXPECT_EQ(Json::parse(one.out)["rows"], history);
+  // One user lowered on two nights is one user changed twice, not two.
+  const ReportRun table = RunReportOver(files, {"log", "--user", "1"}, first);
+  EXPECT_NE(table.out.find("; user #1 changed twice; "), std::string::npos)
+      << table.out;
 }
 
 TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
@@ -154,7 +158,7 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
           pad +
           " Secu\n"
           "\n"
-          "2 run(s), 1 of them stopped; 2 user(s) lowered; 2 line(s) not in "
+          "2 run(s), 1 of them stopped; 2 users changed; 2 line(s) not in "
           "the log's form.\n"
           "Change log: kelvor.log.\n");
 
