@@ -86,12 +86,13 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
 }
 
 // The records counted, as changes: one user may be lowered on several
-// nights. "3 users changed", or for one user's history "user #17 changed
-// twice".
+// nights. "3 changes to users", or for one user's history "user #17
+// changed twice".
 std::string Changes(int64_t records, long user) {
   const long long n = static_cast<long long>(records);
-  if (user == 0)
-    return Decimal(n) + (n == 1 ? " user changed" : " users changed");
+  if (user == 0) {
+    return Decimal(n) + (n == 1 ? " change to a user" : " changes to users");
+  }
   const std::string who = "user #" + Decimal(user);
   switch (n) {
     case 0:

@@ -158,7 +158,7 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
           pad +
           " Secu\n"
           "\n"
-          "2 run(s), 1 of them stopped; 2 users changed; 2 line(s) not in "
+          "2 run(s), 1 of them stopped; 2 changes to users; 2 line(s) not in "
           "the log's form.\n"
           "Change log: kelvor.log.\n");
 
