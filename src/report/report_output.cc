@@ -161,13 +161,8 @@ char* PutShownName(char* at, const UserRecord& r, int width) {
   return i < width ? at + (width - i) : at;
 }
 
-namespace {
-
-constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
-
-// Cuts the shown text at `at`..`end` of more than `width` columns to
-// width - 1 and "…", or pads it to `width`.
 char* CutOrPad(char* at, char* end, int width) {
+  static constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
   const int columns =
       ScreenColumns(std::string_view(at, static_cast<size_t>(end - at)));
   if (columns <= width) return PutBlanks(end, width - columns);
@@ -177,14 +172,6 @@ char* CutOrPad(char* at, char* end, int width) {
     while (p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
   }
   return PutBytes(p, kEllipsis);
-}
-
-}  // namespace
-
-char* PutShownNameCut(char* at, const UserRecord& r, int width) {
-  // Nearly every name is shorter than its column: the usual path.
-  if (DeclaredNameLength(r) <= width) return PutShownName(at, r, width);
-  return CutOrPad(at, PutShownName(at, r, 0), width);
 }
 
 char* PutTextCut(char* at, std::string_view utf8, int width) {
