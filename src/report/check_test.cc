@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/report_output.h"
 #include "report/testing/report_run.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
@@ -60,10 +61,19 @@ TEST(CheckTest, AGoodFolderRunsAndEveryLineSaysWhatItFound) {
   EXPECT_EQ(nlohmann::json::parse(run.out)["summary"]["failed"], 0);
   EXPECT_EQ(run.files, files);
 
+  // The table fits 80 columns: a long detail goes on under itself.
   const ReportRun table = RunReportOver(files, {"check"}, kNow);
-  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
-            "CHECK       RESULT  DETAIL");
-  EXPECT_NE(table.out.find("\nA night would run here.\n"), std::string::npos);
+  EXPECT_NE(table.out.find("\nusers       ok      2 users, and a trailing "
+                           "piece of 4 bytes that is no user\n"
+                           "                    (the night leaves it)\n"),
+            std::string::npos)
+      << table.out;
+  size_t start = 0;
+  for (size_t end; (end = table.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(ScreenColumns(table.out.substr(start, end - start)), 80);
+  }
+  EXPECT_NE(table.out.find("\n\nA night would run here.\n"), std::string::npos);
 }
 
 TEST(CheckTest, EachBrokenSetUpFailsWithTheNightsOwnReason) {

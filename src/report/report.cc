@@ -63,7 +63,7 @@ int RunReport(const ReportRequest& request, ReportContext& ctx) {
       }
       return LogReport(request, settings, writer, ctx);
     case Verb::kCheck:
-      return CheckReport(writer, ctx);
+      return CheckReport(request, writer, ctx);
   }
   // Not a verb: the command line gives none such.
   return kReportBadUsage;

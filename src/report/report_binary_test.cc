@@ -163,13 +163,15 @@ TEST(ReportBinaryTest, EveryVerbLeavesEveryFileAsItWas) {
            {std::vector<std::string>{"preview", "20", "10", "0"},
             std::vector<std::string>{"levels"},
             std::vector<std::string>{"log", "KELVOR.LOG"},
-            std::vector<std::string>{"log"}}) {
+            std::vector<std::string>{"log"},
+            std::vector<std::string>{"check"}}) {
         std::vector<std::string> args = verb;
         args.insert(args.end(), {"--format", format});
         const BinaryRun run = Report(dir, args);
         // Without KELVOR.DAT the log's path is the default one, not there.
         const bool missing_log =
-            !with_settings && args[0] == "log" && args[1] == "--format";
+            !with_settings &&
+            ((args[0] == "log" && args[1] == "--format") || args[0] == "check");
         EXPECT_EQ(run.status, missing_log ? 1 : 0) << args[0] << run.err;
         const auto after = Snapshot(dir);
         ASSERT_EQ(after.size(), before.size()) << args[0] << " " << format;

@@ -58,10 +58,13 @@ int main(int argc, char** argv) {
   ctx.host_path = [&](const std::string& dos_name) {
     return kelvor::ResolveDosName(dos_name, dir, "/");
   };
-  // What a night's screens would use, for check to tell.
-  std::setlocale(LC_CTYPE, "");
-  const char* term = std::getenv("TERM");
-  ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};
+  // What a night's screens would use, for check to tell. Only there:
+  // loading the locale costs a millisecond, a report's whole margin.
+  if (parsed.request.verb == kelvor::Verb::kCheck) {
+    std::setlocale(LC_CTYPE, "");
+    const char* term = std::getenv("TERM");
+    ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};
+  }
   int status = kelvor::RunReport(parsed.request, ctx);
   if (!out.Flush() && status == kelvor::kReportOk) {
     kelvor::NoteFailure(ctx, "standard output: " +

@@ -22,7 +22,8 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                   const ClockReading& night, ReportWriter& writer,
                   ReportContext& ctx);
 int LevelsReport(ReportWriter& writer, ReportContext& ctx);
-int CheckReport(ReportWriter& writer, ReportContext& ctx);
+int CheckReport(const ReportRequest& r, ReportWriter& writer,
+                ReportContext& ctx);
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
               ReportWriter& writer, ReportContext& ctx);
 
