@@ -44,6 +44,16 @@ struct Checker {
     }
     if (!facts.exists) {
       *s = DefaultSettings();
+      if (!facts.folder_exists) {
+        const std::string why =
+            IoStatus::Error(ENOENT, FileOp::kOpen, host).ToString();
+        Fail("settings",
+             why +
+                 ": the folder is not there; give the BBS's "
+                 "folder with -C",
+             why);
+        return false;
+      }
       if (!facts.writable) {
         const std::string why =
             IoStatus::Error(EACCES, FileOp::kOpen, host).ToString();
@@ -89,7 +99,9 @@ struct Checker {
     if (!probed.ok()) {
       // A settings file that cannot be opened for the lock lets a night go
       // on without it; one that is not there is made by the night.
-      Ok("lock", "nobody holds it (" + probed.ToString() + ")");
+      Ok("lock", probed.error() == ENOENT
+                     ? "nobody holds it: KELVOR.DAT is not there yet"
+                     : "nobody holds it (" + probed.ToString() + ")");
       return;
     }
     if (held) {

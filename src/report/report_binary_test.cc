@@ -208,6 +208,11 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
        1,
        "kelvor-report: change log " + dir.File("old/old.log") +
            ": No such file or directory\n"},
+      // check in a folder that is not there: the night's cd would fail.
+      {{"check", "-C", dir.File("none")},
+       1,
+       "kelvor-report: a night would change nobody here: " +
+           dir.File("none/KELVOR.DAT") + ": No such file or directory\n"},
       {{"levels", "--format", "xml"},
        2,
        "kelvor-report: --format: table, tsv or json, not 'xml'\n"},
@@ -221,7 +226,10 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
     const BinaryRun run = Report(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.err.substr(0, c.err_start.size()), c.err_start);
-    EXPECT_EQ(run.out, "");
+    // check's lines are its output, failed or not.
+    if (c.args[0] != "check") {
+      EXPECT_EQ(run.out, "");
+    }
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   const BinaryRun help = RunBinary({kReport, "--help"});
