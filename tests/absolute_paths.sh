@@ -67,8 +67,8 @@ rm "$board/SFUSERS.DAT"
 got=$(cd "$work" && "$report" -C one levels 2>&1 >/dev/null)
 [ "$got" = "kelvor-report: $board/SFUSERS.DAT: No such file or directory" ] ||
   fail "kelvor-report -C one levels: standard error '$got'"
-got=$(cd "$work/srv" && "$report" -C ./one/ log NEW.LOG 2>&1 >/dev/null)
-[ "$got" = "kelvor-report: change log $work/srv/one/NEW.LOG: No such file or directory" ] ||
-  fail "kelvor-report -C ./one/ log NEW.LOG: standard error '$got'"
+got=$(cd "$work/srv" && "$report" -C ./one/ log GONE/NEW.LOG 2>&1 >/dev/null)
+[ "$got" = "kelvor-report: change log $work/srv/one/GONE/NEW.LOG: No such file or directory" ] ||
+  fail "kelvor-report -C ./one/ log GONE/NEW.LOG: standard error '$got'"
 
 finish absolute_paths

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "host/failure_text.h"
 #include "settings/settings.h"
 
 namespace kelvor {
@@ -16,14 +17,7 @@ bool TakeRunLock(Env& env, Diagnostics& diag, Console& c,
   ClearScreen(c);
   SetTextColor(c, 15);
   WriteText(c, "KELVOR Is Already Running; Try Again Later.\n\r");
-  // The folder, so that a crontab running several boards shows which one.
-  const std::string path = s.shown_path();
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "here"
-                             : slash == 0               ? "in /"
-                                          : "in " + path.substr(0, slash);
-  diag.Report("another kelvor is running " + folder +
-              " (KELVOR.DAT is locked)");
+  diag.Report(AnotherKelvorRunning(s.shown_path()));
   return false;
 }
 

@@ -4,6 +4,7 @@
 #ifndef KELVOR_HOST_ENV_H_
 #define KELVOR_HOST_ENV_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,22 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// What a name leads to, learned without opening it, for a report that must
+// change nothing and still say whether a night could open the file.
+struct PathFacts {
+  bool exists = false;
+  bool regular = false;      // exists: a regular file
+  bool char_device = false;  // exists: a character device (/dev/null)
+  bool folder = false;       // exists: a folder
+  uint64_t size = 0;         // exists
+  // Whether this process may open it to read and to write, by its
+  // effective ids (root may write a file without write permission bits). A
+  // missing file is writable where it may be created in its folder.
+  bool readable = false;
+  bool writable = false;
+  bool folder_exists = false;  // missing: the folder it would be made in
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -80,6 +97,23 @@ class Env {
   // another lock of this one) holds it, else as an open for reading would.
   virtual IoStatus LockFile(const std::string& dos_name,
                             std::unique_ptr<FileLock>* lock) = 0;
+  // What `dos_name` leads to (see PathFacts); fails only where the name
+  // cannot be looked up at all (a part of it not a folder, a folder that
+  // may not be searched). An Env that cannot tell fails with ENOSYS.
+  virtual IoStatus Inspect(const std::string& dos_name, PathFacts* facts) {
+    (void)dos_name;
+    *facts = PathFacts{};
+    return IoStatus::Error(ENOSYS, FileOp::kOpen);
+  }
+  // Whether another open of the existing regular file `dos_name` holds the
+  // lock LockFile takes, learned by taking a shared lock without waiting on
+  // an open of its own and dropping it at once. Fails as an open for
+  // reading would; an Env that cannot tell fails with ENOSYS.
+  virtual IoStatus ProbeLock(const std::string& dos_name, bool* held) {
+    (void)dos_name;
+    *held = false;
+    return IoStatus::Error(ENOSYS, FileOp::kLock);
+  }
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -21,6 +23,28 @@ namespace {
 // which board's file failed); the name is made only when something failed.
 IoStatus Failed(int error, FileOp op, const std::string& path) {
   return IoStatus::Error(error, op, AbsoluteHostPath(path));
+}
+
+// Whether /proc/locks lists a whole-file lock (flock) on the file `st`
+// describes; false where the table cannot be read. Lines that begin with
+// "->" are waiters, not holders.
+bool HeldInLockTable(const struct stat& st, bool* held) {
+  std::FILE* table = std::fopen("/proc/locks", "re");
+  if (table == nullptr) return false;
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(st.st_dev),
+                minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+  *held = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, table) != nullptr) {
+    if (std::strstr(line, "->") == nullptr &&
+        std::strstr(line, " FLOCK ") != nullptr &&
+        std::strstr(line, wanted) != nullptr) {
+      *held = true;
+    }
+  }
+  std::fclose(table);
+  return true;
 }
 
 class PosixFile : public File {
@@ -160,6 +184,12 @@ bool Appends(OpenMode mode) {
   return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
 }
 
+// Whether this process may open `path` so, by its effective ids, as
+// open(2) decides.
+bool May(const std::string& path, int mode) {
+  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
 class PosixEnv : public Env {
  public:
   PosixEnv(std::string base_dir, std::string root_dir)
@@ -253,6 +283,64 @@ class PosixEnv : public Env {
                     ResolveDosName(dos_name, base_dir_, root_dir_));
     }
     *lock = std::make_unique<PosixLock>(fd);
+    return IoStatus::Ok();
+  }
+
+  IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    *facts = PathFacts{};
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      facts->exists = true;
+      facts->regular = S_ISREG(st.st_mode);
+      facts->char_device = S_ISCHR(st.st_mode);
+      facts->folder = S_ISDIR(st.st_mode);
+      facts->size = static_cast<uint64_t>(st.st_size);
+      facts->readable = May(path, R_OK);
+      facts->writable = May(path, W_OK);
+      return IoStatus::Ok();
+    }
+    if (errno != ENOENT) return IoStatus::Error(errno, FileOp::kOpen, path);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                            : path.substr(0, slash);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      facts->folder_exists = true;
+      facts->writable = May(folder, W_OK | X_OK);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus ProbeLock(const std::string& dos_name, bool* held) override {
+    *held = false;
+    std::unique_ptr<File> opened;
+    IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
+    if (!s.ok()) return s;
+    const int fd = static_cast<PosixFile&>(*opened).Release();
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    // The kernel's table of locks answers without taking one: a probe that
+    // took even a shared lock would make a night starting at that instant
+    // find the file locked and give up.
+    if (known && HeldInLockTable(st, held)) {
+      ::close(fd);
+      return IoStatus::Ok();
+    }
+    // No table to read (no /proc): a shared lock, dropped at once, so that
+    // two probes never stand in each other's way.
+    int r;
+    do {
+      r = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    const int err = r == 0 ? 0 : errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK || err == EAGAIN) {
+      *held = true;
+    } else if (err != 0) {
+      return Failed(err, FileOp::kLock,
+                    ResolveDosName(dos_name, base_dir_, root_dir_));
+    }
     return IoStatus::Ok();
   }
 

@@ -19,6 +19,12 @@ namespace kelvor {
 std::string FailureText(const IoStatus& status, std::string_view path_if_none,
                         std::string_view what = {});
 
+// "another kelvor is running in <folder> (KELVOR.DAT is locked)", the
+// folder taken from the locked settings file's shown path, so that a
+// crontab running several boards shows which one; "here" where the path
+// names no folder.
+std::string AnotherKelvorRunning(std::string_view settings_path);
+
 }  // namespace kelvor
 
 #endif  // KELVOR_HOST_FAILURE_TEXT_H_

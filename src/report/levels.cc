@@ -62,7 +62,7 @@ constexpr auto kLevelColumns = MakeColumns<LevelRow>(
            [](const LevelRow& r) {
              return Number{r.count.users - r.count.with_date};
            }},
-    Column{"OLDEST", "oldest", 19,
+    Column{"OLDEST", "oldest", 16,
            [](const LevelRow& r) {
              return Stamp{r.count.with_date > 0
                               ? StampOfKey(~r.count.oldest_complement)

@@ -25,19 +25,18 @@ TEST(LevelsTest, OneRowPerLevelInLevelOrderWithItsDates) {
        }) + std::string(100, '\x14')}};  // a trailing piece: not a user
   const ReportRun table = RunReportOver(files, {"levels"}, kNight);
   ASSERT_EQ(table.status, 0) << table.error;
-  EXPECT_EQ(table.out,
-            " LEVEL      USERS  WITH DATE  WITHOUT DATE  OLDEST               "
-            "NEWEST\n"
-            "-32768          1          0             1  none                 "
-            "none\n"
-            "     5          1          1             0  1980-01-01 00:00:00  "
-            "1980-01-01 00:00:00\n"
-            "    20          4          3             1  1991-15-09 00:00:00  "
-            "1993-03-01 01:00:00\n"
-            " 32767          1          1             0  2107-12-31 31:63:62  "
-            "2107-12-31 31:63:62\n"
-            "\n"
-            "7 users in the file, 4 levels.\n");
+  EXPECT_EQ(
+      table.out,
+      " LEVEL      USERS  WITH DATE  WITHOUT DATE  OLDEST            NEWEST\n"
+      "-32768          1          0             1  none              none\n"
+      "     5          1          1             0  1980-01-01 00:00  "
+      "1980-01-01 00:00\n"
+      "    20          4          3             1  1991-15-09 00:00  "
+      "1993-03-01 01:00\n"
+      " 32767          1          1             0  2107-12-31 31:63  "
+      "2107-12-31 31:63\n"
+      "\n"
+      "7 users in the file, 4 levels.\n");
   EXPECT_EQ(table.files, files);
 
   const ReportRun json =

@@ -3,6 +3,7 @@
 // first to learn which runs ended early, then to print, so that nothing
 // but those few flags is held whatever the log's size.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -40,12 +41,14 @@ constexpr auto kLogColumns = MakeColumns<LogRecord>(
              return MaybeText{r.run_date ? std::string_view(*r.run_date) : ""};
            },
            "?"},
-    Column{"USER", "user", 8,
+    Column{"USER", "user", 7,
            [](const LogRecord& r) { return Number{r.user}; }},
-    Column{"NAME", "name", 35, [](const LogRecord& r) { return Text{r.name}; }},
-    Column{"FROM", "from_level", 6,
+    // Cut in the table (never in TSV or JSON), so that a row fits 80
+    // columns.
+    Column{"NAME", "name", 26, [](const LogRecord& r) { return Text{r.name}; }},
+    Column{"FROM", "from_level", 5,
            [](const LogRecord& r) { return Number{r.from_level}; }},
-    Column{"TO", "to_level", 6,
+    Column{"TO", "to_level", 5,
            [](const LogRecord& r) { return Number{r.to_level}; }},
     Column{"ACTION", "action", 7,
            [](const LogRecord& r) {
@@ -89,6 +92,44 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
   return status->ok();
 }
 
+// The records counted, as changes: one user may be lowered on several
+// nights. "3 changes to users", or for one user's history "user #17
+// changed twice".
+std::string Changes(int64_t records, long user) {
+  const long long n = static_cast<long long>(records);
+  if (user == 0) {
+    return Decimal(n) + (n == 1 ? " change to a user" : " changes to users");
+  }
+  const std::string who = "user #" + Decimal(user);
+  switch (n) {
+    case 0:
+      return who + " never changed";
+    case 1:
+      return who + " changed once";
+    case 2:
+      return who + " changed twice";
+    default:
+      return who + " changed " + Decimal(n) + " times";
+  }
+}
+
+// A log that no night has written yet: no rows, and the summary says so.
+int NoNightYet(const ReportRequest& r, const std::string& shown_log,
+               const std::string& whose, ReportWriter& writer,
+               ReportContext& ctx) {
+  // TSV has no room for it: standard error says it, with status 0.
+  if (r.format == Format::kTsv) {
+    ctx.notice =
+        "no night has logged yet: " + shown_log + " is not there" + whose;
+  }
+  writer.Begin(kLogColumns, {{"log", shown_log}});
+  writer.End(
+      {{"runs", 0}, {"stopped_runs", 0}, {"records", 0}, {"other_lines", 0}},
+      "No night has logged yet: the change log " + shown_log + " is not there" +
+          whose + "; the first night creates it.\n");
+  return kReportOk;
+}
+
 }  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
@@ -108,6 +149,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   std::unique_ptr<File> file;
   if (const IoStatus opened = ctx.env->Open(name, OpenMode::kRead, &file);
       !opened.ok()) {
+    // Before the first night the log is not there but its folder is: an
+    // answer, not a failure (a folder that is missing stays one).
+    PathFacts facts;
+    if (opened.error() == ENOENT && ctx.env->Inspect(name, &facts).ok() &&
+        !facts.exists && facts.folder_exists) {
+      return NoNightYet(r, ShownPath(host), whose, writer, ctx);
+    }
     NoteFailure(ctx, LogFailure(opened, host) + whose);
     return kReportFailed;
   }
@@ -197,10 +245,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   char counts[200];
   std::snprintf(
       counts, sizeof counts,
-      "%lld run(s), %lld of them stopped; %lld user(s) lowered%s; "
-      "%lld line(s) not in the log's form.\n",
+      "%lld run(s), %lld of them stopped; %s; %lld line(s) not in the log's "
+      "form.\n",
       static_cast<long long>(t.runs), static_cast<long long>(t.stopped_runs),
-      static_cast<long long>(t.records), r.user != 0 ? " (this user)" : "",
+      Changes(t.records, r.user).c_str(),
       static_cast<long long>(t.other_lines));
   writer.End({{"runs", t.runs},
               {"stopped_runs", t.stopped_runs},

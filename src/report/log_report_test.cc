@@ -171,6 +171,10 @@ TEST(LogReportTest, ReadsBackWhatTheNightsWroteStoppedRunsAndAll) {
   }
   EXPECT_EQ(history.size(), 2u);
   EXPECT_EQ(Json::parse(one.out)["rows"], history);
+  // One user lowered on two nights is one user changed twice, not two.
+  const ReportRun table = RunReportOver(files, {"log", "--user", "1"}, first);
+  EXPECT_NE(table.out.find("; user #1 changed twice; "), std::string::npos)
+      << table.out;
 }
 
 TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
@@ -192,18 +196,18 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
   ASSERT_EQ(table.status, 0) << table.error;
   EXPECT_EQ(
       table.out,
-      "RUN DATE        USER  NAME                                   FROM  "
-      "    TO  ACTION   RUN\n"
-      "1993-03-31         3  BOB                                      20  "
-      "    10  restamp\n"
+      "RUN DATE       USER  NAME                         FROM     TO  ACTION"
+      "   RUN\n"
+      "1993-03-31        3  BOB                            20     10  "
+      "restamp\n"
       "hand-written note\n"
-      "1993-04-01         4  EVE                                      20  "
-      "    10  clear    stopped\n"
+      "1993-04-01        4  EVE                            20     10  clear"
+      "    stopped\n"
       "\u25A0 #5 ZED" +
           pad +
           " Secu\n"
           "\n"
-          "2 run(s), 1 of them stopped; 2 user(s) lowered; 2 line(s) not in "
+          "2 run(s), 1 of them stopped; 2 changes to users; 2 line(s) not in "
           "the log's form.\n"
           "Change log: kelvor.log.\n");
 
@@ -340,6 +344,33 @@ TEST(LogReportTest, ARecordCutShortSaysSoAndAForgedHeaderIsNoRun) {
   EXPECT_EQ(table.out.find("  ?  "), std::string::npos) << table.out;
 }
 
+TEST(LogReportTest, BeforeTheFirstNightNoNightHasLoggedYet) {
+  // The log is not there, its folder is: no rows, status 0.
+  const FileSet files{{"LOGS\\KEEP", ""}, {"KELVOR.DAT", Settings(true)}};
+  const ReportRun table = RunReportOver(files, {"log"}, ClockReading{});
+  EXPECT_EQ(table.status, 0) << table.error;
+  EXPECT_EQ(table.out,
+            "RUN DATE       USER  NAME                         FROM     TO  "
+            "ACTION   RUN\n"
+            "\n"
+            "No night has logged yet: the change log LOGS\\KELVOR.LOG is not "
+            "there; the first night creates it.\n");
+  EXPECT_EQ(table.notice, "");
+  const ReportRun json =
+      RunReportOver(files, {"log", "--format", "json"}, ClockReading{});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(Json::parse(json.out),
+            Json::parse(R"({"log":"LOGS\\KELVOR.LOG","rows":[],"summary":
+                {"runs":0,"stopped_runs":0,"records":0,"other_lines":0}})"));
+  const ReportRun tsv = RunReportOver(
+      files, {"log", "LOGS/NEW.LOG", "--format", "tsv"}, ClockReading{});
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out,
+            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\tcut\n");
+  EXPECT_EQ(tsv.notice, "no night has logged yet: LOGS/NEW.LOG is not there");
+  EXPECT_EQ(tsv.files, files);
+}
+
 TEST(LogReportTest, ALogThatIsNotThereIsAnError) {
   const ClockReading now{1993, 3, 31, 0, 0, 0};
   SettingsRecord none;
@@ -349,7 +380,9 @@ TEST(LogReportTest, ALogThatIsNotThereIsAnError) {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
-      {{}, {"log", "OLD.LOG"}, "change log OLD.LOG: No such file or directory"},
+      {{},
+       {"log", "LOGS\\OLD.LOG"},
+       "change log LOGS\\OLD.LOG: No such file or directory"},
       {{},
        {"log"},
        "change log C:\\SF\\WORK\\KELVOR.LOG: No such file or directory (the "

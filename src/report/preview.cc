@@ -1,8 +1,10 @@
 // preview: the users tonight's run would lower, found by the night's own
 // walk and rule over a file opened for reading only.
 #include <cstdio>
+#include <string>
 
 #include "maintenance/lapse_rule.h"
+#include "report/night_check.h"
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
 
@@ -24,18 +26,21 @@ struct PreviewRow {
 };
 
 // The table says what the night would do in one column; TSV and JSON give
-// the level and the action apart.
+// the level and the action apart. The table fits the 80 columns of the
+// terminal the night needs ("to 100, restamped" and all): a longer name is
+// cut there, never in TSV or JSON.
+constexpr int kPreviewNameColumns = 20;
 constexpr auto kPreviewColumns = MakeColumns<PreviewRow>(
-    Column{"USER", "user", 8,
+    Column{"USER", "user", 7,
            [](const PreviewRow& r) { return Number{r.user}; }},
-    Column{"NAME", "name", 35,
+    Column{"NAME", "name", kPreviewNameColumns,
            [](const PreviewRow& r) { return RecordName{&r.record}; }},
-    Column{"LEVEL", "level", 6,
+    Column{"LEVEL", "level", 5,
            [](const PreviewRow& r) { return Number{SecurityLevel(r.record)}; }},
-    Column{"DATE", "date", 19,
+    Column{"DATE", "date", 16,
            [](const PreviewRow& r) { return Stamp{GetStamp(r.record)}; },
            "none"},
-    Column{"AGE", "age", 6, [](const PreviewRow& r) { return Number{r.age}; }},
+    Column{"AGE", "age", 5, [](const PreviewRow& r) { return Number{r.age}; }},
     Column{"WOULD GO", nullptr, kLastColumn,
            [](const PreviewRow& r) { return Text{r.verdict.would_go}; }},
     Column{nullptr, "to_level", 0,
@@ -59,6 +64,42 @@ struct Preview {
     ++lowered;
   }
 };
+
+// A word the night reads as it stands: a sign and digits whose value the
+// low 16 bits keep.
+bool PlainNumber(const std::string& word, int16_t read) {
+  size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  if (i == word.size() || word.size() - i > 6) return false;
+  for (size_t j = i; j < word.size(); ++j) {
+    if (word[j] < '0' || word[j] > '9') return false;
+  }
+  return std::stol(word) == read;
+}
+
+// "Read as the night reads them: FROM '0x1e' as 0, DAYS '3O' as 3.\n",
+// or nothing where every word is a plain number.
+std::string HowRead(const ReportRequest& r) {
+  static constexpr const char* kNames[] = {"FROM", "TO", "DAYS"};
+  const int16_t read[] = {r.from_level, r.to_level, r.days};
+  std::string said;
+  for (size_t i = 0; i < 3; ++i) {
+    if (PlainNumber(r.words[i], read[i])) continue;
+    said += said.empty() ? "Read as the night reads them: " : ", ";
+    said += std::string(kNames[i]) + " '" + EscapedWord(r.words[i]) + "' as " +
+            Decimal(read[i]);
+  }
+  return said.empty() ? said : said + ".\n";
+}
+
+// What the night does to the users it takes, in the summary's words: a
+// move up is no lowering.
+std::string WouldGo(const ReportRequest& r) {
+  if (r.to_level < r.from_level) return "would be lowered";
+  if (r.to_level > r.from_level) {
+    return "would go to level " + Decimal(r.to_level);
+  }
+  return "would stay at level " + Decimal(r.to_level);
+}
 
 std::string IsoDate(const ClockReading& d) {
   char buf[32];
@@ -97,17 +138,31 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     return kReportFailed;
   }
 
-  char counts[160];
+  char counts[200];
   std::snprintf(counts, sizeof counts,
-                "%lld users in the file, %lld at level %d, %lld would be "
-                "lowered (night of %s).\n",
+                "%lld users in the file, %lld at level %d, %lld %s (night of "
+                "%s).\n",
                 static_cast<long long>(in_file),
                 static_cast<long long>(preview.at_level), r.from_level,
-                static_cast<long long>(preview.lowered), night_date.c_str());
+                static_cast<long long>(preview.lowered), WouldGo(r).c_str(),
+                night_date.c_str());
+  // The rule's list stands, but a night that stops before its first
+  // record changes none of them: said first, in the night's own words.
+  const std::string blocked_by = CheckNight(ctx).blocked_by;
+  // TSV has no summary: standard error says it, with status 0.
+  if (!blocked_by.empty() && r.format == Format::kTsv) {
+    ctx.notice = (ctx.notice.empty() ? "" : ctx.notice + "; ") +
+                 "this night would change nobody: " + blocked_by;
+  }
+  const std::string blocked_line =
+      blocked_by.empty()
+          ? ""
+          : "This night would change nobody: " + blocked_by + ".\n";
   writer.End({{"users_in_file", in_file},
               {"at_from_level", preview.at_level},
-              {"would_be_lowered", preview.lowered}},
-             std::string(counts) +
+              {"would_be_lowered", preview.lowered},
+              Member::TextOrNull("blocked_by", blocked_by)},
+             blocked_line + counts + HowRead(r) +
                  (settings.found ? "Settings: KELVOR.DAT.\n"
                                  : "Settings: KELVOR.DAT is not there; the "
                                    "defaults are used.\n"));

@@ -192,14 +192,14 @@ TEST(PreviewTest, ShowsEachLapsedUserAndTheSummaryInEveryFormat) {
       RunReportOver(files, {"preview", "20", "10", "30"}, kNight);
   ASSERT_EQ(table.status, 0) << table.error;
   EXPECT_EQ(table.out,
-            "    USER  NAME                                  LEVEL  DATE     "
-            "               AGE  WOULD GO\n"
-            "       1  ANN ARBOR                                20  1993-03-01 "
-            "11:17:60      30  to 10, cleared\n"
-            "       3  CAT???\u00e9\u2588                                 20  "
-            "1992-13-05 00:00:00      85  to 10, cleared\n"
-            "       6  FAY                                      20  2100-01-01 "
-            "02:17:40   26544  to 10, cleared\n"
+            "   USER  NAME                  LEVEL  DATE                AGE  "
+            "WOULD GO\n"
+            "      1  ANN ARBOR                20  1993-03-01 11:17     30  "
+            "to 10, cleared\n"
+            "      3  CAT???\u00e9\u2588                 20  1992-13-05 00:00  "
+            "   85  to 10, cleared\n"
+            "      6  FAY                      20  2100-01-01 02:17  26544  "
+            "to 10, cleared\n"
             "\n"
             "6 users in the file, 5 at level 20, 3 would be lowered (night of "
             "1993-03-31).\n"
@@ -219,7 +219,10 @@ TEST(PreviewTest, ShowsEachLapsedUserAndTheSummaryInEveryFormat) {
             "3\tCAT???\u00e9\u2588\t20\t1992-13-05 00:00:00\t85\t10\trestamp\n"
             "5\tEVE\t20\t\t0\t10\trestamp\n"
             "6\tFAY\t20\t2100-01-01 02:17:40\t26544\t10\trestamp\n");
-  EXPECT_EQ(tsv.notice, "KELVOR.DAT is not there: the defaults are used");
+  EXPECT_EQ(tsv.notice,
+            "KELVOR.DAT is not there: the defaults are used; this night "
+            "would change nobody: change log C:\\SF\\WORK\\KELVOR.LOG: No "
+            "such file or directory (set its path with kelvor CONFIG)");
   EXPECT_EQ(tsv.files, no_settings);
 
   const ReportRun table_defaults =
@@ -238,6 +241,41 @@ TEST(PreviewTest, NumbersAreTakenAsTheNightTakesThem) {
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\n5\tEVE\t20\t\t0\t0\trestamp\n"), std::string::npos)
       << run.out;
+}
+
+// The summary's counts line and what follows it, but for the settings.
+std::string SummaryOf(const ReportRun& run) {
+  const size_t from = run.out.find("\n\n") + 2;
+  return run.out.substr(from, run.out.find("Settings:") - from);
+}
+
+TEST(PreviewTest,
+     TheSummarySaysHowTheWordsWereReadAndNeverCallsARaiseALowering) {
+  const FileSet files{{"SFUSERS.DAT", SampleUsers()},
+                      {"KELVOR.DAT", SettingsFile(true, "X.LOG")}};
+  struct Case {
+    std::vector<std::string> words;
+    std::string summary;
+  } cases[] = {
+      {{"20", "3O", "0x1e"},
+       "6 users in the file, 5 at level 20, 5 would be lowered (night of "
+       "1993-03-31).\nRead as the night reads them: TO '3O' as 3, DAYS "
+       "'0x1e' as 0.\n"},
+      {{"20", "30", "30"},
+       "6 users in the file, 5 at level 20, 3 would go to level 30 (night of "
+       "1993-03-31).\n"},
+      {{"+20", "20", " 65566"},
+       "6 users in the file, 5 at level 20, 3 would stay at level 20 (night "
+       "of 1993-03-31).\nRead as the night reads them: DAYS ' 65566' as "
+       "30.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"preview"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const ReportRun run = RunReportOver(files, args, kNight);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(SummaryOf(run), c.summary);
+  }
 }
 
 TEST(PreviewTest, FilesThatCannotBeOpenedOrReadEndWithTheirReason) {

@@ -62,6 +62,8 @@ int RunReport(const ReportRequest& request, ReportContext& ctx) {
         return kReportFailed;
       }
       return LogReport(request, settings, writer, ctx);
+    case Verb::kCheck:
+      return CheckReport(request, writer, ctx);
   }
   // Not a verb: the command line gives none such.
   return kReportBadUsage;

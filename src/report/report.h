@@ -17,6 +17,12 @@ constexpr int kReportOk = 0;
 constexpr int kReportFailed = 1;    // a file could not be opened or read
 constexpr int kReportBadUsage = 2;  // a bad command line
 
+// What the screens of a night started from this shell would use.
+struct TerminalFacts {
+  std::string term;  // TERM, "" when unset
+  bool utf8 = true;  // the locale's character set is UTF-8
+};
+
 struct ReportContext {
   Env* env = nullptr;
   Diagnostics* diag = nullptr;
@@ -26,6 +32,7 @@ struct ReportContext {
   // Said on standard error with status 0 where the format has no room for
   // it (TSV): the defaults stood in for a missing KELVOR.DAT.
   std::string notice;
+  TerminalFacts terminal;
 };
 
 // Runs one verb; returns the exit status.

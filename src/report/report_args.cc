@@ -1,10 +1,12 @@
 #include "report/report_args.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 
+#include "host/ascii.h"
+#include "report/report_output.h"
 #include "text/convert_number.h"
 
 namespace kelvor {
@@ -16,12 +18,14 @@ const char kReportUsage[] =
     "  kelvor-report levels [--format table|tsv|json] [-C DIR]\n"
     "  kelvor-report log [FILE] [--user N] [--format table|tsv|json]"
     " [-C DIR]\n"
+    "  kelvor-report check [--format table|tsv|json] [-C DIR]\n"
     "  kelvor-report --help | --version\n";
 
 namespace {
 
 // The verbs by the names the command line gives them, in the order the
-// usage lists them. A new verb has its name here, its words and options in
+// usage lists them, matched in any letter case as kelvor's own command
+// words are. A new verb has its name here, its words and options in
 // ParseReportArgs (-Wswitch points to both places), and its line in the
 // usage and in kelvor-report(1).
 struct VerbName {
@@ -32,6 +36,7 @@ constexpr VerbName kVerbNames[] = {
     {"preview", Verb::kPreview},
     {"levels", Verb::kLevels},
     {"log", Verb::kLog},
+    {"check", Verb::kCheck},
 };
 
 // The formats by their names after --format; the first is the default.
@@ -57,12 +62,27 @@ const char kReportHelpDetails[] =
     "            date, and the oldest and newest date\n"
     "  log       the change log (FILE, or the log path in KELVOR.DAT) as\n"
     "            records; --user N keeps one user's history\n"
+    "  check     whether a night would run here, and what to do where not\n"
     "\n"
     "  --format  table (the default), tsv or json\n"
     "  -C DIR    work in DIR instead of the current folder\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be opened or read, 2 a bad\n"
     "command line. See kelvor-report(1).\n";
+
+// The options, by their names, with what each one's value must be.
+enum class Option { kFormat, kDir, kAsOf, kUser };
+struct OptionName {
+  const char* name;
+  Option option;
+  const char* expected;
+};
+constexpr OptionName kOptionNames[] = {
+    {"--format", Option::kFormat, "table, tsv or json"},
+    {"-C", Option::kDir, "a folder"},
+    {"--as-of", Option::kAsOf, "a date as YYYY-MM-DD"},
+    {"--user", Option::kUser, "a user number from 1"},
+};
 
 constexpr char kVersionText[] = "kelvor-report 1.20\n";
 
@@ -103,7 +123,95 @@ bool ParseIsoDate(const std::string& text, ClockReading* date) {
   return true;
 }
 
+// So that no word can move the cursor, retitle the terminal or break the
+// line.
+std::string Escaped(std::string_view word) {
+  std::string out;
+  size_t i = 0;
+  while (i < word.size()) {
+    const unsigned char b = static_cast<unsigned char>(word[i]);
+    size_t n = 0;
+    unsigned cp = 0;
+    if (b >= 32 && b < 127) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3;
+      cp = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4;
+      cp = b & 0x07u;
+    }
+    bool whole = n != 0 && i + n <= word.size();
+    for (size_t k = 1; whole && k < n; ++k) {
+      const unsigned char c = static_cast<unsigned char>(word[i + k]);
+      whole = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if (!whole) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not
+    // well-formed, and U+0080 to U+009F are the C1 controls: one "?" for
+    // the character.
+    const bool shown = !(n == 3 && cp < 0x800) && !(n == 4 && cp < 0x10000) &&
+                       !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF &&
+                       cp >= 0xA0;
+    out.append(shown ? word.substr(i, n) : std::string_view("?"));
+    i += n;
+  }
+  return out;
+}
+
+// An option's name, where a word that begins with "-" and a digit is a
+// word (a negative level), as is "-" alone.
+bool IsOption(const std::string& a) {
+  return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9');
+}
+
+const OptionName* FindOption(const std::string& name) {
+  for (const OptionName& o : kOptionNames) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
+}
+
+const VerbName* FindVerb(const std::string& word) {
+  for (const VerbName& v : kVerbNames) {
+    if (SameIgnoringAsciiCase(word, v.name)) return &v;
+  }
+  return nullptr;
+}
+
+// "preview, levels, log, check".
+std::string VerbList() {
+  std::string list;
+  for (const VerbName& v : kVerbNames) {
+    if (!list.empty()) list += ", ";
+    list += v.name;
+  }
+  return list;
+}
+
+// A user number of the log: decimal digits, from 1, as a long holds it.
+bool ParseUserNumber(const std::string& text, long* user) {
+  if (text.empty() || text.size() > 18 || !AllDigits(text, 0, text.size())) {
+    return false;
+  }
+  *user = std::stol(text);
+  return *user >= 1;
+}
+
 }  // namespace
+
+std::string EscapedWord(std::string_view word) { return Escaped(word); }
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
@@ -116,87 +224,137 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
     parsed.message = kVersionText;
     return parsed;
   }
+  auto bad = [&parsed](std::string message) {
+    parsed.outcome = ArgsOutcome::kBad;
+    parsed.message = std::move(message);
+    return parsed;
+  };
 
+  // Options may stand before the verb, between its words and after them;
+  // "--" makes every word after it a word.
   ReportRequest& r = parsed.request;
-  CLI::App app{"kelvor-report", "kelvor-report"};
-  app.set_help_flag();
-  app.require_subcommand(1);
-  // Options of the program may stand before or after the verb's words.
-  app.fallthrough();
-  std::string format = kFormatNames[0].name;
-  std::vector<std::string> format_names;
-  for (const FormatName& f : kFormatNames) format_names.push_back(f.name);
-  app.add_option("--format", format)->check(CLI::IsMember(format_names));
-  app.add_option("-C", r.dir);
-
-  // Each verb's words and options, as the command line gives them.
-  std::string from, to, days, as_of;
-  CLI::Option* as_of_option = nullptr;
-  CLI::Option* file_option = nullptr;
-  CLI::App* verb_commands[std::size(kVerbNames)];
-  for (size_t i = 0; i < std::size(kVerbNames); ++i) {
-    CLI::App* sub = app.add_subcommand(kVerbNames[i].name);
-    sub->set_help_flag();
-    verb_commands[i] = sub;
-    switch (kVerbNames[i].verb) {
-      case Verb::kPreview:
-        sub->add_option("FROM", from)->required();
-        sub->add_option("TO", to)->required();
-        sub->add_option("DAYS", days)->required();
-        as_of_option = sub->add_option("--as-of", as_of);
+  std::vector<std::string> words;
+  std::string as_of, user;
+  const char* as_of_given = nullptr;
+  const char* user_given = nullptr;
+  bool only_words = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_words || !IsOption(a)) {
+      words.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_words = true;
+      continue;
+    }
+    // "--name value", "--name=value", and "-Cvalue" for -C.
+    std::string name = a;
+    std::optional<std::string> value;
+    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != a.npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    } else if (a.size() > 2 && a.rfind("-C", 0) == 0) {
+      name = "-C";
+      value = a.substr(2);
+    }
+    const OptionName* option = FindOption(name);
+    if (option == nullptr) {
+      return bad("unknown option '" + Escaped(name) +
+                 "' (--format, -C, --as-of, --user, --help, --version)");
+    }
+    if (!value) {
+      if (i + 1 == args.size()) {
+        return bad(std::string(option->name) + ": " + option->expected +
+                   " (none given)");
+      }
+      value = args[++i];
+    }
+    switch (option->option) {
+      case Option::kFormat: {
+        const FormatName* f =
+            std::find_if(std::begin(kFormatNames), std::end(kFormatNames),
+                         [&](const FormatName& n) { return *value == n.name; });
+        if (f == std::end(kFormatNames)) {
+          return bad(std::string(option->name) + ": " + option->expected +
+                     ", not '" + Escaped(*value) + "'");
+        }
+        r.format = f->format;
         break;
-      case Verb::kLevels:
+      }
+      case Option::kDir:
+        if (value->empty()) {
+          return bad(std::string(option->name) + ": " + option->expected +
+                     " (none given)");
+        }
+        r.dir = *value;
         break;
-      case Verb::kLog:
-        file_option = sub->add_option("FILE", r.log_file);
-        sub->add_option("--user", r.user)->check(CLI::PositiveNumber);
+      case Option::kAsOf:
+        as_of = *value;
+        as_of_given = option->name;
+        break;
+      case Option::kUser:
+        user = *value;
+        user_given = option->name;
         break;
     }
   }
 
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
-  } catch (const CLI::ParseError& e) {
-    parsed.outcome = ArgsOutcome::kBad;
-    parsed.message = e.what();
-    return parsed;
+  if (words.empty()) return bad("no command given (" + VerbList() + ")");
+  const VerbName* verb = FindVerb(words[0]);
+  if (verb == nullptr) {
+    return bad("unknown command '" + Escaped(words[0]) + "' (" + VerbList() +
+               ")");
   }
-
-  for (const FormatName& f : kFormatNames) {
-    if (format == f.name) r.format = f.format;
+  r.verb = verb->verb;
+  const std::vector<std::string> given(words.begin() + 1, words.end());
+  // An option that belongs to another verb is named with its owner, so
+  // that the line says where it is of use.
+  if (as_of_given != nullptr && r.verb != Verb::kPreview) {
+    return bad(std::string("--as-of is for preview, not ") + verb->name);
   }
-  const size_t given = static_cast<size_t>(
-      std::find_if(std::begin(verb_commands), std::end(verb_commands),
-                   [](const CLI::App* sub) { return sub->parsed(); }) -
-      std::begin(verb_commands));
-  if (given == std::size(kVerbNames)) {
-    // require_subcommand(1) lets no command line through without a verb.
-    parsed.outcome = ArgsOutcome::kBad;
-    parsed.message = "no verb given";
-    return parsed;
+  if (user_given != nullptr && r.verb != Verb::kLog) {
+    return bad(std::string("--user is for log, not ") + verb->name);
   }
-  r.verb = kVerbNames[given].verb;
   switch (r.verb) {
     case Verb::kPreview:
+      if (given.size() != 3) {
+        return bad(
+            "preview needs three numbers, FROM TO DAYS, as the night"
+            " takes them (preview 20 10 30); " +
+            Decimal(static_cast<long long>(given.size())) + " given");
+      }
       // The night's own conversion: leading blanks, a sign, digits, the low
       // 16 bits; words without digits are 0.
-      r.from_level = ConvertNumber(from.c_str());
-      r.to_level = ConvertNumber(to.c_str());
-      r.days = ConvertNumber(days.c_str());
-      if (as_of_option->count() > 0) {
+      r.from_level = ConvertNumber(given[0].c_str());
+      r.to_level = ConvertNumber(given[1].c_str());
+      r.days = ConvertNumber(given[2].c_str());
+      r.words = {given[0], given[1], given[2]};
+      if (as_of_given != nullptr) {
         if (!ParseIsoDate(as_of, &r.as_of)) {
-          parsed.outcome = ArgsOutcome::kBad;
-          parsed.message = "--as-of " + as_of + ": not a date (YYYY-MM-DD)";
-          return parsed;
+          return bad(std::string("--as-of: a date as YYYY-MM-DD, not '") +
+                     Escaped(as_of) + "'");
         }
         r.has_as_of = true;
       }
       break;
     case Verb::kLevels:
+    case Verb::kCheck:
+      if (!given.empty()) {
+        return bad("unexpected word '" + Escaped(given[0]) + "' (" +
+                   verb->name + " takes none)");
+      }
       break;
     case Verb::kLog:
-      r.has_log_file = file_option->count() > 0;
+      if (given.size() > 1) {
+        return bad("unexpected word '" + Escaped(given[1]) +
+                   "' (log takes one FILE at most)");
+      }
+      r.has_log_file = given.size() == 1;
+      if (r.has_log_file) r.log_file = given[0];
+      if (user_given != nullptr && !ParseUserNumber(user, &r.user)) {
+        return bad("--user: a user number from 1, not '" + Escaped(user) + "'");
+      }
       break;
   }
   return parsed;

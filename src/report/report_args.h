@@ -3,8 +3,10 @@
 #ifndef KELVOR_REPORT_REPORT_ARGS_H_
 #define KELVOR_REPORT_REPORT_ARGS_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/env.h"
@@ -13,7 +15,7 @@
 namespace kelvor {
 
 // The verbs; their names on the command line are in report_args.cc.
-enum class Verb { kPreview, kLevels, kLog };
+enum class Verb { kPreview, kLevels, kLog, kCheck };
 
 struct ReportRequest {
   Verb verb = Verb::kLevels;
@@ -23,6 +25,8 @@ struct ReportRequest {
   int16_t from_level = 0;
   int16_t to_level = 0;
   int16_t days = 0;
+  // The three words as given, for saying how the night reads them.
+  std::array<std::string, 3> words;
   bool has_as_of = false;
   ClockReading as_of;  // the date of --as-of; the time stays 00:00:00
   // log
@@ -36,15 +40,21 @@ enum class ArgsOutcome { kRun, kHelp, kVersion, kBad };
 struct ParsedArgs {
   ArgsOutcome outcome = ArgsOutcome::kBad;
   ReportRequest request;
-  // kHelp and kVersion: the text for standard output. kBad: what was wrong,
-  // one line without the program's name.
+  // kHelp and kVersion: the text for standard output. kBad: what was wrong
+  // and what is expected, one line without the program's name, every word
+  // of the command line in it escaped (no control byte).
   std::string message;
 };
 
 // `args` are the words after the program's name.
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
 
-// The usage lines a bad command line shows; --help shows them first.
+// A word of the command line as a line of output may repeat it: a byte
+// below 32 or 127, or one that is not part of well-formed UTF-8 (a C1
+// control included), as "?".
+std::string EscapedWord(std::string_view word);
+
+// The usage lines --help shows first.
 extern const char kReportUsage[];
 
 }  // namespace kelvor

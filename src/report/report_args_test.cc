@@ -43,33 +43,75 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
   EXPECT_EQ(p.request.format, Format::kTable);
 }
 
+TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
+  ParsedArgs p = ParseReportArgs(
+      {"PREVIEW", "--format=tsv", "20", "-C/bbs", "10", "--", "--5"});
+  ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
+  EXPECT_EQ(p.request.verb, Verb::kPreview);
+  EXPECT_EQ(p.request.format, Format::kTsv);
+  EXPECT_EQ(p.request.dir, "/bbs");
+  EXPECT_EQ(p.request.days, 0);  // "--5" after "--" is a word: no digits
+  EXPECT_EQ(p.request.words[2], "--5");
+  p = ParseReportArgs({"Log", "--user=017"});
+  ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
+  EXPECT_EQ(p.request.user, 17);
+}
+
 TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
   EXPECT_EQ(ParseReportArgs({"preview", "--help"}).outcome, ArgsOutcome::kHelp);
   EXPECT_EQ(ParseReportArgs({"--version"}).outcome, ArgsOutcome::kVersion);
   EXPECT_EQ(ParseReportArgs({"--version"}).message, "kelvor-report 1.20\n");
-  const std::vector<std::vector<std::string>> bad = {
-      {},
-      {"purge"},
-      {"PREVIEW", "20", "10", "30"},
-      {"preview", "20", "10"},
-      {"preview", "20", "10", "30", "40"},
-      {"preview", "20", "10", "30", "--as-of", "2023-02-29"},
-      {"preview", "20", "10", "30", "--as-of", "1993-3-31"},
-      {"preview", "20", "10", "30", "--as-of", "1993-13-01"},
-      {"levels", "--format", "xml"},
-      {"levels", "extra"},
-      {"levels", "--user", "3"},
-      {"log", "--user", "0"},
-      {"log", "--user", "x"},
-      {"log", "a", "b"},
-      {"levels", "-C"},
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
   };
-  for (const auto& args : bad) {
-    const ParsedArgs p = ParseReportArgs(args);
-    EXPECT_EQ(p.outcome, ArgsOutcome::kBad)
-        << testing::PrintToString(args) << " " << p.message;
-    EXPECT_FALSE(p.message.empty());
-    EXPECT_EQ(p.message.find('\n'), std::string::npos) << p.message;
+  const Case bad[] = {
+      {{}, "no command given (preview, levels, log, check)"},
+      {{"preveiw", "20", "10", "30"},
+       "unknown command 'preveiw' (preview, levels, log, check)"},
+      {{"\x1b]0;PWNED\x07"},
+       "unknown command '?]0;PWNED?' (preview, levels, log, check)"},
+      // A C1 control in UTF-8 and a byte that is no UTF-8 at all; a letter
+      // beyond ASCII stays as it is.
+      {{"\xC2\x9B"
+        "2J\xFF\xC3\xA9"},
+       "unknown command '?2J?\xC3\xA9' (preview, levels, log, check)"},
+      {{"preview", "20", "10"},
+       "preview needs three numbers, FROM TO DAYS, as the night takes them "
+       "(preview 20 10 30); 2 given"},
+      {{"preview", "20", "10", "30", "40"},
+       "preview needs three numbers, FROM TO DAYS, as the night takes them "
+       "(preview 20 10 30); 4 given"},
+      {{"preview", "20", "10", "30", "--as-of", "2023-02-29"},
+       "--as-of: a date as YYYY-MM-DD, not '2023-02-29'"},
+      {{"preview", "20", "10", "30", "--as-of", "1993-3-31"},
+       "--as-of: a date as YYYY-MM-DD, not '1993-3-31'"},
+      {{"preview", "20", "10", "30", "--as-of", "\x1b]0;PWNED\x07"},
+       "--as-of: a date as YYYY-MM-DD, not '?]0;PWNED?'"},
+      {{"preview", "20", "10", "30", "--as-of"},
+       "--as-of: a date as YYYY-MM-DD (none given)"},
+      {{"levels", "--as-of", "X"}, "--as-of is for preview, not levels"},
+      {{"levels", "--format", "xml"},
+       "--format: table, tsv or json, not 'xml'"},
+      {{"levels", "--format"}, "--format: table, tsv or json (none given)"},
+      {{"levels", "extra"}, "unexpected word 'extra' (levels takes none)"},
+      {{"check", "now"}, "unexpected word 'now' (check takes none)"},
+      {{"levels", "--user", "3"}, "--user is for log, not levels"},
+      {{"levels", "--colour"},
+       "unknown option '--colour' (--format, -C, --as-of, --user, --help, "
+       "--version)"},
+      {{"log", "--user", "0"}, "--user: a user number from 1, not '0'"},
+      {{"log", "--user", "abc"}, "--user: a user number from 1, not 'abc'"},
+      {{"log", "--user", "99999999999999999999"},
+       "--user: a user number from 1, not '99999999999999999999'"},
+      {{"log", "--user"}, "--user: a user number from 1 (none given)"},
+      {{"log", "a", "b"}, "unexpected word 'b' (log takes one FILE at most)"},
+      {{"levels", "-C"}, "-C: a folder (none given)"},
+  };
+  for (const Case& c : bad) {
+    const ParsedArgs p = ParseReportArgs(c.args);
+    EXPECT_EQ(p.outcome, ArgsOutcome::kBad) << testing::PrintToString(c.args);
+    EXPECT_EQ(p.message, c.line) << testing::PrintToString(c.args);
   }
 }
 

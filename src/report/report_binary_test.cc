@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,13 +166,15 @@ TEST(ReportBinaryTest, EveryVerbLeavesEveryFileAsItWas) {
            {std::vector<std::string>{"preview", "20", "10", "0"},
             std::vector<std::string>{"levels"},
             std::vector<std::string>{"log", "KELVOR.LOG"},
-            std::vector<std::string>{"log"}}) {
+            std::vector<std::string>{"log"},
+            std::vector<std::string>{"check"}}) {
         std::vector<std::string> args = verb;
         args.insert(args.end(), {"--format", format});
         const BinaryRun run = Report(dir, args);
         // Without KELVOR.DAT the log's path is the default one, not there.
         const bool missing_log =
-            !with_settings && args[0] == "log" && args[1] == "--format";
+            !with_settings &&
+            ((args[0] == "log" && args[1] == "--format") || args[0] == "check");
         EXPECT_EQ(run.status, missing_log ? 1 : 0) << args[0] << run.err;
         const auto after = Snapshot(dir);
         ASSERT_EQ(after.size(), before.size()) << args[0] << " " << format;
@@ -202,23 +205,35 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
       {{"preview", "20", "10", "30"},
        1,
        "kelvor-report: " + dir.File("KELVOR.DAT") + ": Is a directory\n"},
-      {{"log", "old.log"},
+      // A log whose folder is missing (one whose folder is there was not
+      // written yet: no night has logged).
+      {{"log", "old/old.log"},
        1,
-       "kelvor-report: change log " + dir.File("old.log") +
+       "kelvor-report: change log " + dir.File("old/old.log") +
            ": No such file or directory\n"},
+      // check in a folder that is not there: the night's cd would fail.
+      {{"check", "-C", dir.File("none")},
+       1,
+       "kelvor-report: a night would change nobody here: " +
+           dir.File("none/KELVOR.DAT") + ": No such file or directory\n"},
       {{"levels", "--format", "xml"},
        2,
-       "kelvor-report: --format: xml not in {table,tsv,json}\nUsage:\n"},
-      {{"preview", "20", "10"}, 2, "kelvor-report: DAYS is required\nUsage:\n"},
+       "kelvor-report: --format: table, tsv or json, not 'xml'\n"},
+      // A word that would retitle the terminal reaches standard error as
+      // plain text.
+      {{"preview", "20", "10", "30", "--as-of", "\x1b]0;PWNED\x07"},
+       2,
+       "kelvor-report: --as-of: a date as YYYY-MM-DD, not '?]0;PWNED?'\n"},
   };
   for (const Case& c : cases) {
     const BinaryRun run = Report(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.err.substr(0, c.err_start.size()), c.err_start);
-    EXPECT_EQ(run.out, "");
-    if (c.status == 1) {
-      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    // check's lines are its output, failed or not.
+    if (c.args[0] != "check") {
+      EXPECT_EQ(run.out, "");
     }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   const BinaryRun help = RunBinary({kReport, "--help"});
   EXPECT_EQ(help.status, 0);
@@ -296,6 +311,55 @@ TEST(ReportBinaryTest, OutputThatCouldNotBeWrittenIsAFailure) {
       EXPECT_EQ(run.err, said + output.reason + "\n")
           << args << " " << output.redirect;
     }
+  }
+}
+
+// What preview says would stop the night, and check's verdict, against
+// what the real night then does in the same folder.
+TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
+  struct Case {
+    const char* what;
+    bool settings;  // without them the default log path, a DOS folder
+    bool lock;      // another kelvor holds KELVOR.DAT's lock
+  };
+  for (const Case& c : {Case{"a good folder", true, false},
+                        Case{"the default log path", false, false},
+                        Case{"the lock held", true, true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+    // The night creates missing settings; the preview must see the same.
+    if (c.settings) dir.Write("KELVOR.DAT", SettingsBytes(true));
+    int held = -1;
+    if (c.lock) {
+      held = ::open(dir.File("KELVOR.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    const BinaryRun preview =
+        Report(dir, {"preview", "20", "10", "30", "--format", "json"});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const nlohmann::json blocked =
+        nlohmann::json::parse(preview.out)["summary"]["blocked_by"];
+    const BinaryRun table = Report(dir, {"preview", "20", "10", "30"});
+    const BinaryRun check = Report(dir, {"check"});
+    const BinaryRun night = RunBinary({kKelvor, "20", "10", "30"}, dir.path());
+    if (held >= 0) ::close(held);
+    if (night.status == 0) {
+      EXPECT_TRUE(blocked.is_null()) << blocked;
+      EXPECT_EQ(check.status, 0) << check.out;
+      EXPECT_NE(dir.Read("KELVOR.LOG").find("64 User(s) Changed"),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(night.status, 1);
+    ASSERT_TRUE(blocked.is_string()) << night.err;
+    EXPECT_EQ("kelvor: " + blocked.get<std::string>() + "\n", night.err);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, "kelvor-report: a night would change nobody here: " +
+                             blocked.get<std::string>() + "\n");
+    const std::string first =
+        "This night would change nobody: " + blocked.get<std::string>() + ".\n";
+    EXPECT_NE(table.out.find("\n\n" + first), std::string::npos) << table.out;
   }
 }
 

@@ -1,10 +1,13 @@
 // kelvor-report: shows who tonight's run would lower, the security levels
 // in the user file, and the change log, changing nothing. See
 // kelvor-report(1).
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "console/terminal_display.h"
 #include "host/fd_write.h"
 #include "host/file_names.h"
 #include "host/process_start.h"
@@ -51,9 +54,9 @@ int main(int argc, char** argv) {
       Say(stdout_fd.Failure());
       return kelvor::kReportFailed;
     case kelvor::ArgsOutcome::kBad:
+      // One line, as every failure of the program gets: what was wrong
+      // and what is expected.
       Say(parsed.message);
-      kelvor::WriteAll(2, kelvor::kReportUsage,
-                       std::strlen(kelvor::kReportUsage));
       return kelvor::kReportBadUsage;
     case kelvor::ArgsOutcome::kRun:
       break;
@@ -72,6 +75,13 @@ int main(int argc, char** argv) {
   ctx.host_path = [&](const std::string& dos_name) {
     return kelvor::AbsoluteHostPath(kelvor::ResolveDosName(dos_name, dir, "/"));
   };
+  // What a night's screens would use, for check to tell. Only there:
+  // loading the locale costs a millisecond, a report's whole margin.
+  if (parsed.request.verb == kelvor::Verb::kCheck) {
+    std::setlocale(LC_CTYPE, "");
+    const char* term = std::getenv("TERM");
+    ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};
+  }
   int status = kelvor::RunReport(parsed.request, ctx);
   const bool written = out.Flush() && !stdout_fd.closed;
   if (!written && status == kelvor::kReportOk) {

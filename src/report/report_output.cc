@@ -207,6 +207,23 @@ char* PutShownName(char* at, const UserRecord& r, int width) {
   return i < width ? at + (width - i) : at;
 }
 
+char* CutOrPad(char* at, char* end, int width) {
+  static constexpr char kEllipsis[] = "\xE2\x80\xA6";  // "…"
+  const int columns =
+      ScreenColumns(std::string_view(at, static_cast<size_t>(end - at)));
+  if (columns <= width) return PutBlanks(end, width - columns);
+  char* p = at;
+  for (int k = 0; k < width - 1; ++k) {
+    ++p;
+    while (p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
+  }
+  return PutBytes(p, kEllipsis);
+}
+
+char* PutTextCut(char* at, std::string_view utf8, int width) {
+  return CutOrPad(at, PutBytes(at, utf8), width);
+}
+
 char* PutJsonString(char* at, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   *at++ = '"';

@@ -144,11 +144,44 @@ inline char* PutText(char* at, std::string_view utf8, int width) {
 char* PutShownName(char* at, const UserRecord& r, int width);
 constexpr size_t kShownNameRoom = kMaxNameLength * 3 + 8;
 
+// The shown text at `at`..`end` of more than `width` columns cut to
+// width - 1 and "…"; any other padded to `width`.
+char* CutOrPad(char* at, char* end, int width);
+
+// The same in a table's column of `width` (1 or more): a name of more
+// columns is cut to width - 1 of them and "…", so that a row stays within
+// the terminal; shorter ones are padded. Room as PutShownName's. Inline,
+// so that the column's width is a constant where a row is made.
+inline char* PutShownNameCut(char* at, const UserRecord& r, int width) {
+  char* const end = PutShownName(at, r, width);
+  if (end - at <= width) return end;
+  // Wider than its column in bytes. Where the bytes before the cut are
+  // ASCII (nearly every such name), each is a column: cut after them.
+  unsigned char high = 0;
+  for (int i = 0; i < width - 1; ++i) {
+    high |= static_cast<unsigned char>(at[i]);
+  }
+  if (high < 0x80) return PutBytes(at + width - 1, "\xE2\x80\xA6");
+  return CutOrPad(at, end, width);
+}
+
+// UTF-8 `text` of more than `width` columns cut to width - 1 of them and
+// "…" (at most text.size() + 3 bytes); any other padded to `width`.
+char* PutTextCut(char* at, std::string_view utf8, int width);
+
 // The stamp as "YYYY-MM-DD hh:mm:ss", each field as stored (a month 13
 // stays 13; the seconds are the stored half-seconds doubled); nothing for
 // a stamp without a date.
 constexpr size_t kStampTextSize = 19;
 char* PutStamp(char* at, DateStamp stamp);
+// The same without the seconds, "YYYY-MM-DD hh:mm", for a table: nobody
+// reads a subscription's seconds, and the row must fit 80 columns. Writes
+// kStampTextSize bytes of which it keeps kStampMinutesSize.
+constexpr size_t kStampMinutesSize = 16;
+inline char* PutStampMinutes(char* at, DateStamp stamp) {
+  char* const end = PutStamp(at, stamp);
+  return end == at ? at : at + kStampMinutesSize;
+}
 
 // The end of a table row that began at `start`: trailing blanks taken off
 // and the line end put.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "userfile/testing/user_fixture.h"
+
 namespace kelvor {
 namespace {
 
@@ -172,6 +174,29 @@ TEST(ReportOutputTest, CellsWrittenInPlaceAreThePaddedTexts) {
       std::snprintf(want, sizeof want, "%lld", value);
       EXPECT_EQ(Written(room, PutDecimal(room, value)), want);
     }
+  }
+}
+
+TEST(ReportOutputTest, ATableCellCutsWhatIsWiderThanItsColumnsOnly) {
+  struct Case {
+    std::string name;  // code page 437
+    std::string cell;  // in a column of 6
+  } cases[] = {
+      {"ANN", "ANN   "},
+      {"SIXSIX", "SIXSIX"},
+      {"SEVENTH", "SEVEN\u2026"},
+      {"\xDB\xDB\xDB\xDB\xDB\xDB", "\u2588\u2588\u2588\u2588\u2588\u2588"},
+      {"AB\xDB\xDB\xDB\xDB\xDB", "AB\u2588\u2588\u2588\u2026"},
+      {"\x01\x02\x03\x04\x05\x06\x07", "?????\u2026"},
+      {std::string("LONG\0HIDDEN TAIL", 16), "LONG  "},
+  };
+  for (const Case& c : cases) {
+    char buf[kShownNameRoom];
+    const UserRecord r = MakeUser(c.name, 20, 0);
+    char* end = PutShownNameCut(buf, r, 6);
+    EXPECT_EQ(std::string(buf, end), c.cell) << c.name;
+    end = PutTextCut(buf, ShownText(c.name.substr(0, c.name.find('\0'))), 6);
+    EXPECT_EQ(std::string(buf, end), c.cell) << c.name;
   }
 }
 

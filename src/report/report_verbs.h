@@ -1,4 +1,4 @@
-// The three verbs of kelvor-report, each reading what it needs through the
+// The verbs of kelvor-report, each reading what it needs through the
 // context's Env and writing its rows through the ReportWriter.
 #ifndef KELVOR_REPORT_REPORT_VERBS_H_
 #define KELVOR_REPORT_REPORT_VERBS_H_
@@ -22,6 +22,8 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                   const ClockReading& night, ReportWriter& writer,
                   ReportContext& ctx);
 int LevelsReport(ReportWriter& writer, ReportContext& ctx);
+int CheckReport(const ReportRequest& r, ReportWriter& writer,
+                ReportContext& ctx);
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
               ReportWriter& writer, ReportContext& ctx);
 

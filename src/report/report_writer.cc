@@ -30,8 +30,9 @@ void JsonWriter::PutMembers(Members members) {
         (m.is_text ? JsonStringRoom(m.text.size()) : kMaxDecimalLength);
     char* at = PutKey(out_.Room(room), m.key, first);
     first = false;
-    out_.Commit(m.is_text ? PutJsonString(at, m.text)
-                          : PutDecimal(at, m.number));
+    out_.Commit(m.is_null   ? PutBytes(at, "null")
+                : m.is_text ? PutJsonString(at, m.text)
+                            : PutDecimal(at, m.number));
   }
 }
 

@@ -24,8 +24,15 @@ struct Member {
   Member(const char* key, long long number) : key(key), number(number) {}
   Member(const char* key, std::string_view utf8)
       : key(key), is_text(true), text(utf8) {}
+  // A text member that may be missing: null where `utf8` is empty.
+  static Member TextOrNull(const char* key, std::string_view utf8) {
+    Member m(key, utf8);
+    m.is_null = utf8.empty();
+    return m;
+  }
   const char* key;
   bool is_text = false;
+  bool is_null = false;
   long long number = 0;
   std::string_view text;
 };
@@ -119,7 +126,9 @@ class TableWriter {
   }
   template <typename C>
   static char* Cell(char* at, Text v, const C& c) {
-    return PutText(at, v.utf8, c.width);
+    // A padded column cuts what is wider; the last one holds it all.
+    return c.width == kLastColumn ? PutText(at, v.utf8, 0)
+                                  : PutTextCut(at, v.utf8, c.width);
   }
   template <typename C>
   static char* Cell(char* at, MaybeText v, const C& c) {
@@ -128,12 +137,12 @@ class TableWriter {
   template <typename C>
   static char* Cell(char* at, Stamp v, const C& c) {
     if (!v.stamp.HasDate()) return PutText(at, c.none, c.width);
-    char* const end = PutStamp(at, v.stamp);
-    return PutBlanks(end, c.width - static_cast<int>(kStampTextSize));
+    char* const end = PutStampMinutes(at, v.stamp);
+    return PutBlanks(end, c.width - static_cast<int>(kStampMinutesSize));
   }
   template <typename C>
   static char* Cell(char* at, RecordName v, const C& c) {
-    return PutShownName(at, *v.record, c.width);
+    return PutShownNameCut(at, *v.record, c.width);
   }
   template <typename C>
   static char* Cell(char* at, Flag v, const C& c) {

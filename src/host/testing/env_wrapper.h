@@ -53,6 +53,12 @@ class EnvWrapper : public Env {
                     std::unique_ptr<FileLock>* lock) override {
     return base_->LockFile(dos_name, lock);
   }
+  IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
+    return base_->Inspect(dos_name, facts);
+  }
+  IoStatus ProbeLock(const std::string& dos_name, bool* held) override {
+    return base_->ProbeLock(dos_name, held);
+  }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
 

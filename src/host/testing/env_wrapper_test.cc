@@ -82,6 +82,16 @@ class NotingEnv : public Env {
     locked = lock->get();
     return IoStatus::Error(EWOULDBLOCK, FileOp::kLock, "lock");
   }
+  IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
+    calls_->push_back("Inspect " + dos_name);
+    facts->size = 630;
+    return IoStatus::Error(ENOTDIR, FileOp::kOpen, "inspect");
+  }
+  IoStatus ProbeLock(const std::string& dos_name, bool* held) override {
+    calls_->push_back("ProbeLock " + dos_name);
+    *held = true;
+    return IoStatus::Error(EBADF, FileOp::kLock, "probe");
+  }
   ClockReading Now() override {
     calls_->push_back("Now");
     return {2001, 2, 3, 4, 5, 6};
@@ -118,6 +128,14 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_EQ(Shown(env.LockFile("KELVOR.DAT", &lock)),
             Shown(IoStatus::Error(EWOULDBLOCK, FileOp::kLock, "lock")));
   EXPECT_EQ(lock.get(), base.locked);
+  PathFacts facts;
+  EXPECT_EQ(Shown(env.Inspect("KELVOR.LOG", &facts)),
+            Shown(IoStatus::Error(ENOTDIR, FileOp::kOpen, "inspect")));
+  EXPECT_EQ(facts.size, 630u);
+  bool held = false;
+  EXPECT_EQ(Shown(env.ProbeLock("KELVOR.DAT", &held)),
+            Shown(IoStatus::Error(EBADF, FileOp::kLock, "probe")));
+  EXPECT_TRUE(held);
   const ClockReading now = env.Now();
   EXPECT_EQ(std::vector<int>({now.year, now.month, now.day, now.hour,
                               now.minute, now.second}),
@@ -127,7 +145,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_EQ(calls, Calls({"Open SFUSERS.DAT " + std::to_string(static_cast<int>(
                                                     OpenMode::kAppendRead)),
                           "CreateWhole KELVOR.DAT whole", "LockFile KELVOR.DAT",
-                          "Now", "StopRequested"}));
+                          "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT", "Now",
+                          "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {

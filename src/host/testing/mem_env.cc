@@ -102,9 +102,60 @@ const std::string* MemEnv::GetFile(const std::string& dos_name) const {
   return it == files_.end() ? nullptr : it->second.get();
 }
 
+std::string MemEnv::Key(const std::string& dos_name) {
+  return FileKey(dos_name);
+}
+
+bool MemEnv::FolderExists(const std::string& key) const {
+  if (key.empty() || folders_.count(key) != 0) return true;
+  const std::string inside = key + "\\";
+  const auto it = files_.lower_bound(inside);
+  return it != files_.end() && it->first.rfind(inside, 0) == 0;
+}
+
+IoStatus MemEnv::Inspect(const std::string& dos_name, PathFacts* facts) {
+  const std::string key = FileKey(dos_name);
+  *facts = PathFacts{};
+  if (folders_.count(key) != 0) {
+    facts->exists = facts->folder = facts->readable = facts->writable = true;
+    return IoStatus::Ok();
+  }
+  if (const auto it = files_.find(key); it != files_.end()) {
+    facts->exists = facts->regular = facts->readable = true;
+    facts->size = it->second->size();
+    facts->writable = read_only_.count(key) == 0;
+    return IoStatus::Ok();
+  }
+  const size_t sep = key.rfind('\\');
+  facts->folder_exists =
+      FolderExists(sep == std::string::npos ? "" : key.substr(0, sep));
+  // A read-only name that is not there cannot be created.
+  facts->writable = facts->folder_exists && read_only_.count(key) == 0;
+  return IoStatus::Ok();
+}
+
+IoStatus MemEnv::ProbeLock(const std::string& dos_name, bool* held) {
+  const std::string key = FileKey(dos_name);
+  *held = false;
+  if (folders_.count(key) != 0) {
+    return IoStatus::Error(EISDIR, FileOp::kOpen, dos_name);
+  }
+  if (files_.count(key) == 0) {
+    return IoStatus::Error(ENOENT, FileOp::kOpen, dos_name);
+  }
+  *held = locked_->count(key) != 0;
+  return IoStatus::Ok();
+}
+
 IoStatus MemEnv::Open(const std::string& dos_name, OpenMode mode,
                       std::unique_ptr<File>* file) {
   const std::string key = FileKey(dos_name);
+  if (folders_.count(key) != 0) {
+    return IoStatus::Error(EISDIR, FileOp::kOpen, dos_name);
+  }
+  if (mode != OpenMode::kRead && read_only_.count(key) != 0) {
+    return IoStatus::Error(EACCES, FileOp::kOpen, dos_name);
+  }
   auto it = files_.find(key);
   const bool creates = mode == OpenMode::kCreateTruncate ||
                        mode == OpenMode::kAppend ||

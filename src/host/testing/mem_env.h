@@ -18,6 +18,17 @@ class MemEnv : public Env {
   // The file's bytes, or nullptr when it does not exist.
   const std::string* GetFile(const std::string& dos_name) const;
   void SetNow(const ClockReading& now) { now_ = now; }
+  // The file may be read but not written, by anyone (root included): an
+  // open for writing fails with EACCES, and one that is not there cannot
+  // be created.
+  void SetReadOnly(const std::string& dos_name) {
+    read_only_.insert(Key(dos_name));
+  }
+  // A folder of that name: opening it fails with EISDIR, and files may be
+  // made in it. A folder also stands wherever a file lies in it.
+  void MakeFolder(const std::string& dos_name) {
+    folders_.insert(Key(dos_name));
+  }
 
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
@@ -25,6 +36,8 @@ class MemEnv : public Env {
                        size_t n) override;
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override;
+  IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override;
+  IoStatus ProbeLock(const std::string& dos_name, bool* held) override;
   ClockReading Now() override { return now_; }
   // Never a stop; but a run that asks more often than any walk here would
   // (the largest walks a few tens of thousands of users) goes round without
@@ -35,7 +48,12 @@ class MemEnv : public Env {
 
  private:
   long stop_questions_ = 0;
+  static std::string Key(const std::string& dos_name);
+  bool FolderExists(const std::string& key) const;
+
   std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::set<std::string> read_only_;
+  std::set<std::string> folders_;
   // Keys of the files locked; shared with the locks, which may outlive us.
   std::shared_ptr<std::set<std::string>> locked_ =
       std::make_shared<std::set<std::string>>();

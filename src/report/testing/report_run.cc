@@ -9,9 +9,11 @@ namespace kelvor {
 ReportRun RunReportOver(const FileSet& files,
                         const std::vector<std::string>& args,
                         const ClockReading& now,
-                        const std::function<void(FaultEnv&)>& arm) {
+                        const std::function<void(FaultEnv&)>& arm,
+                        const std::function<void(MemEnv&)>& set_up) {
   MemEnv mem;
   for (const auto& [name, bytes] : files) mem.SetFile(name, bytes);
+  if (set_up) set_up(mem);
   FaultEnv env(&mem);
   env.SetNow(now);
   if (arm) arm(env);

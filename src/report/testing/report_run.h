@@ -9,6 +9,7 @@
 
 #include "control/testing/traced_run.h"
 #include "host/testing/fault_env.h"
+#include "host/testing/mem_env.h"
 
 namespace kelvor {
 
@@ -23,7 +24,8 @@ struct ReportRun {
 ReportRun RunReportOver(const FileSet& files,
                         const std::vector<std::string>& args,
                         const ClockReading& now,
-                        const std::function<void(FaultEnv&)>& arm = {});
+                        const std::function<void(FaultEnv&)>& arm = {},
+                        const std::function<void(MemEnv&)>& set_up = {});
 
 }  // namespace kelvor
 

@@ -1,0 +1,85 @@
+// check: everything a night needs, a line each, with what to do where a
+// night would not run.
+#include "report/night_check.h"
+#include "report/report_verbs.h"
+
+namespace kelvor {
+namespace {
+
+// A check's line as a row; in the table a long detail goes on in rows of
+// its own under the first.
+struct CheckRow {
+  const CheckLine& line;
+  std::string_view detail;
+  bool first;
+};
+
+constexpr auto kCheckColumns = MakeColumns<CheckRow>(
+    Column{"CHECK", "check", 10,
+           [](const CheckRow& r) {
+             return Text{r.first ? std::string_view(r.line.check) : ""};
+           }},
+    Column{"RESULT", nullptr, 6,
+           [](const CheckRow& r) {
+             return Text{!r.first ? "" : r.line.ok ? "ok" : "FAIL"};
+           }},
+    Column{nullptr, "ok", 0, [](const CheckRow& r) { return Flag{r.line.ok}; }},
+    Column{"DETAIL", "detail", kLastColumn,
+           [](const CheckRow& r) { return Text{r.detail}; }});
+
+// The columns the table's detail has of the terminal's 80: it begins in
+// the 21st.
+constexpr int kDetailColumns = 80 - 20;
+
+// `detail` in pieces of at most kDetailColumns columns, broken at blanks
+// (a word longer than that stays whole).
+std::vector<std::string_view> Wrapped(std::string_view detail) {
+  std::vector<std::string_view> pieces;
+  while (ScreenColumns(detail) > kDetailColumns) {
+    size_t cut = std::string_view::npos;
+    int columns = 0;
+    for (size_t i = 0; i < detail.size(); ++i) {
+      if ((static_cast<unsigned char>(detail[i]) & 0xC0) != 0x80 &&
+          ++columns > kDetailColumns) {
+        break;
+      }
+      if (detail[i] == ' ') cut = i;
+    }
+    if (cut == std::string_view::npos || cut == 0) break;
+    pieces.push_back(detail.substr(0, cut));
+    detail.remove_prefix(cut + 1);
+  }
+  pieces.push_back(detail);
+  return pieces;
+}
+
+}  // namespace
+
+int CheckReport(const ReportRequest& r, ReportWriter& writer,
+                ReportContext& ctx) {
+  const NightCheck night = CheckNight(ctx);
+  writer.Begin(kCheckColumns);
+  long long failed = 0;
+  for (const CheckLine& line : night.lines) {
+    if (r.format == Format::kTable) {
+      bool first = true;
+      for (std::string_view piece : Wrapped(line.detail)) {
+        writer.WriteRow(kCheckColumns, CheckRow{line, piece, first});
+        first = false;
+      }
+    } else {
+      writer.WriteRow(kCheckColumns, CheckRow{line, line.detail, true});
+    }
+    failed += line.ok ? 0 : 1;
+  }
+  const bool runs = night.blocked_by.empty();
+  writer.End({{"failed", failed}}, runs ? "A night would run here.\n"
+                                        : "A night would change nobody here: " +
+                                              night.blocked_by + ".\n");
+  if (!runs) {
+    NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
+  }
+  return runs ? kReportOk : kReportFailed;
+}
+
+}  // namespace kelvor
