@@ -34,6 +34,8 @@ enum class OpenMode {
   kAppendRead,         // as kAppend, also open for reading
 };
 
+enum class RenameMode { kReplace, kKeep };
+
 class File {
  public:
   virtual ~File() = default;
@@ -71,6 +73,12 @@ class Env {
   // another lock of this one) holds it, else as an open for reading would.
   virtual IoStatus LockFile(const std::string& dos_name,
                             std::unique_ptr<FileLock>* lock) = 0;
+  // Renames the file `from_dos` to `to_dos` in one step, so that the name
+  // always stands for a whole file: `to_dos` is replaced where kReplace
+  // allows it, and with kKeep the rename fails (EEXIST) rather than lose a
+  // file already under that name.
+  virtual IoStatus Rename(const std::string& from_dos,
+                          const std::string& to_dos, RenameMode mode) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

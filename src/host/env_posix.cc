@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "host/env.h"
@@ -173,6 +174,27 @@ class PosixEnv : public Env {
                              ResolveDosName(dos_name, base_dir_, root_dir_));
     }
     *lock = std::make_unique<PosixLock>(fd);
+    return IoStatus::Ok();
+  }
+
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override {
+    const std::string from = ResolveDosName(from_dos, base_dir_, root_dir_);
+    const std::string to = ResolveDosName(to_dos, base_dir_, root_dir_);
+    if (mode == RenameMode::kReplace) {
+      if (::rename(from.c_str(), to.c_str()) != 0) {
+        return IoStatus::Error(errno, FileOp::kRename, to);
+      }
+      return IoStatus::Ok();
+    }
+    // link fails where `to` exists, so nothing there is ever lost; the old
+    // name goes only once the new one stands.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      return IoStatus::Error(errno, FileOp::kRename, to);
+    }
+    if (::unlink(from.c_str()) != 0) {
+      return IoStatus::Error(errno, FileOp::kRename, from);
+    }
     return IoStatus::Ok();
   }
 

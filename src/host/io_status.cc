@@ -75,6 +75,8 @@ const char* FileOpName(FileOp op) {
       return "close";
     case FileOp::kLock:
       return "lock";
+    case FileOp::kRename:
+      return "rename";
   }
   return "?";
 }

@@ -11,7 +11,16 @@
 
 namespace kelvor {
 
-enum class FileOp { kOpen, kRead, kWrite, kAppend, kSize, kClose, kLock };
+enum class FileOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kAppend,
+  kSize,
+  kClose,
+  kLock,
+  kRename
+};
 
 class IoStatus {
  public:

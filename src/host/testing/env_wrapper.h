@@ -48,6 +48,10 @@ class EnvWrapper : public Env {
                     std::unique_ptr<FileLock>* lock) override {
     return base_->LockFile(dos_name, lock);
   }
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override {
+    return base_->Rename(from_dos, to_dos, mode);
+  }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
 
