@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "report/testing/report_run.h"
@@ -306,6 +308,59 @@ TEST(UndoTest, AJournalThatCannotBeWrittenStopsTheWalkBeforeAnyChange) {
     EXPECT_NE(run.reason.find("No space left on device"), std::string::npos);
     EXPECT_EQ(w.File("SFUSERS.DAT"), users);
     EXPECT_EQ(w.File(kJournalFileName), journal);
+  }
+}
+
+// Every call on the journal fails once, for a night that begins the
+// journal, one that appends to it and one that shortens it: whatever
+// failed, the night's exit status says so, and restoring what the journal
+// holds of the night gives the user file back as it was.
+TEST(UndoTest, EveryFailedJournalCallLeavesTheNightRestorable) {
+  // Three blocks of users, every third due.
+  std::string users;
+  for (int i = 0; i < 2000; ++i) {
+    users += Bytes(MakeUser("U" + std::to_string(i), i % 3 == 0 ? 20 : 30,
+                            PackDate(1992, 1 + i % 12, 1 + i % 28)));
+  }
+  for (int earlier : {0, 2, kJournalRuns}) {
+    SCOPED_TRACE(std::to_string(earlier) + " runs before");
+    auto world = [&] {
+      auto w = std::make_unique<UndoWorld>(users);
+      for (int k = 0; k < earlier; ++k) {
+        w->SetNow(ClockReading{1993, 3, 1 + k, 4, 30, 0});
+        EXPECT_EQ(w->Kelvor({"UTILITY"}, "Y30\r").status, 0);
+      }
+      w->SetNow(ClockReading{1993, 3, 31, 4, 30, 0});
+      return w;
+    };
+    const WorldRun clean = world()->Kelvor({"20", "10", "30"});
+    ASSERT_EQ(clean.status, 0) << clean.reason;
+    int failed = 0;
+    for (const char* name : {kJournalFileName, kJournalTempName}) {
+      for (FileOp op : kAllFileOps) {
+        const auto it = clean.counts.find({name, op});
+        const int calls = it == clean.counts.end() ? 0 : it->second;
+        for (int n = 1; n <= calls; ++n) {
+          SCOPED_TRACE(std::string(name) + " " + FileOpName(op) + " #" +
+                       std::to_string(n));
+          auto w = world();
+          const std::string before = w->File("SFUSERS.DAT");
+          const WorldRun night =
+              w->Kelvor({"20", "10", "30"}, "",
+                        [&](FaultEnv& env) { env.FailNth(name, op, n); });
+          ++failed;
+          EXPECT_EQ(night.status, 1);
+          EXPECT_EQ(night.status != 0, !night.reason.empty());
+          const Json list = Doc(w->Undo({"list", "--format", "json"}));
+          if (!list["rows"].empty() && list["rows"][0]["kind"] == "night") {
+            const WorldRun restore = w->Undo({"restore", "1"});
+            EXPECT_EQ(restore.status, 0) << restore.reason;
+          }
+          EXPECT_TRUE(w->File("SFUSERS.DAT") == before);
+        }
+      }
+    }
+    EXPECT_GT(failed, 3);
   }
 }
 

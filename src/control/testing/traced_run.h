@@ -45,7 +45,7 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
 // Every file operation, for walks over all of them.
 constexpr FileOp kAllFileOps[] = {
     FileOp::kOpen, FileOp::kRead,  FileOp::kWrite, FileOp::kAppend,
-    FileOp::kSize, FileOp::kClose, FileOp::kLock};
+    FileOp::kSize, FileOp::kClose, FileOp::kLock,  FileOp::kRename};
 
 }  // namespace kelvor
 

@@ -3,6 +3,7 @@
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
 #include "control/program.h"
+#include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
 #include "report/report.h"
 #include "settings/settings.h"
@@ -25,6 +26,17 @@ int WritesOf(const FaultEnv& env, const std::vector<std::string>& names) {
   }
   return n;
 }
+
+namespace {
+
+void Count(const FaultEnv& env, WorldRun* run) {
+  run->writes = WritesOf(env, kWatched);
+  for (const std::string& name : kWatched) {
+    for (FileOp op : kAllFileOps) run->counts[{name, op}] = env.Count(name, op);
+  }
+}
+
+}  // namespace
 
 UndoWorld::UndoWorld(const std::string& users) {
   SettingsRecord s;
@@ -49,7 +61,7 @@ WorldRun UndoWorld::Kelvor(const std::vector<std::string>& args,
   WorldRun run;
   run.status = RunProgram(p, args);
   run.reason = p.diag.reason();
-  run.writes = WritesOf(env, kWatched);
+  Count(env, &run);
   return run;
 }
 
@@ -79,7 +91,7 @@ WorldRun UndoWorld::Undo(const std::vector<std::string>& args, const Arm& arm) {
   run.status = RunUndo(parsed.request, ctx);
   out.Flush();
   run.reason = diag.reason();
-  run.writes = WritesOf(env, kWatched);
+  Count(env, &run);
   return run;
 }
 

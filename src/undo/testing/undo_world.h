@@ -5,7 +5,9 @@
 #define KELVOR_UNDO_TESTING_UNDO_WORLD_H_
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/testing/fault_env.h"
@@ -19,6 +21,8 @@ struct WorldRun {
   std::string reason;  // the line for standard error, "" for none
   // Writes, appends and renames that reached the folder's files.
   int writes = 0;
+  // FaultEnv::Count of every operation on each of the folder's files.
+  std::map<std::pair<std::string, FileOp>, int> counts;
 };
 
 class UndoWorld {
