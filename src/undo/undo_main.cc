@@ -7,6 +7,7 @@
 #include "host/fd_write.h"
 #include "host/file_names.h"
 #include "host/process_start.h"
+#include "host/stop_signal.h"
 #include "undo/undo.h"
 
 namespace {
@@ -19,6 +20,9 @@ void Say(const std::string& text) {
 
 int main(int argc, char** argv) {
   kelvor::StartProcess();
+  // A restore stopped by a signal ends between two records, its journal
+  // run and its log closed as for any early end.
+  kelvor::CatchStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const kelvor::ParsedUndoArgs parsed = kelvor::ParseUndoArgs(args);
   switch (parsed.outcome) {

@@ -193,6 +193,31 @@ TEST(UndoTest, TheLogTellsTheRestoreAndTheReportReadsItBack) {
   EXPECT_EQ(doc["summary"]["other_lines"], 0);
 }
 
+TEST(UndoTest, AStopEndsARestoreBetweenTwoRecordsAndItCanBeFinished) {
+  UndoWorld w(Users());
+  const std::string before = w.File("SFUSERS.DAT");
+  ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+  const WorldRun stopped = w.Undo({"restore", "1", "--format", "json"},
+                                  [](FaultEnv& env) { env.StopAtCheck(3); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.reason, "stopped at user #7");
+  EXPECT_EQ(Actions(Json::parse(stopped.out)),
+            (std::vector<std::string>{"restored", "restored"}));
+  EXPECT_NE(w.File("KELVOR.LOG")
+                .find("--- Error: Run Stopped At User #7\r\n"
+                      "--- 2 User(s) Restored\r\n"),
+            std::string::npos);
+  const Json list = Doc(w.Undo({"list", "--format", "json"}));
+  EXPECT_EQ(list["rows"][0]["ended"], "stopped");
+  EXPECT_EQ(list["rows"][1]["undone_by"], 1);
+
+  const Json rest = Doc(w.Undo({"restore", "2", "--format", "json"}));
+  EXPECT_EQ(Actions(rest),
+            (std::vector<std::string>{"as before", "as before", "restored",
+                                      "restored", "restored"}));
+  EXPECT_TRUE(w.File("SFUSERS.DAT") == before);
+}
+
 TEST(UndoTest, ALockedFolderAnUnknownRunAndABadCommandLineFail) {
   UndoWorld w(Users());
   ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
