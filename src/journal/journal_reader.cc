@@ -1,21 +1,50 @@
 #include "journal/journal_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kelvor {
 namespace {
 
-// Reads n bytes at `offset`; *whole is false where the file ends first.
-IoStatus ReadExactly(File& file, uint64_t offset, void* buf, size_t n,
-                     bool* whole) {
-  size_t got = 0;
-  IoStatus s = file.ReadAt(offset, buf, n, &got);
-  *whole = s.ok() && got == n;
-  return s;
-}
+// The file read front to back in large pieces: a journal of 8 heavy
+// nights holds some ten thousand frames, and a read for each would cost
+// the night that reads it more than its own journal writes.
+class Chunks {
+ public:
+  Chunks(File& file, uint64_t size) : file_(file), size_(size) {}
+
+  // Points *p at the n bytes at `offset`; *whole is false where the file
+  // ends first.
+  IoStatus Get(uint64_t offset, size_t n, const uint8_t** p, bool* whole) {
+    if (offset < start_ || offset + n > start_ + held_) {
+      const uint64_t rest = offset < size_ ? size_ - offset : 0;
+      buffer_.resize(std::max<size_t>(n, std::min<uint64_t>(kChunk, rest)));
+      size_t got = 0;
+      IoStatus s = file_.ReadAt(offset, buffer_.data(), buffer_.size(), &got);
+      if (!s.ok()) {
+        *whole = false;
+        return s;
+      }
+      start_ = offset;
+      held_ = got;
+    }
+    *whole = offset + n <= start_ + held_;
+    *p = buffer_.data() + (offset - start_);
+    return IoStatus::Ok();
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 20;
+  File& file_;
+  uint64_t size_;  // as the file was when reading began
+  std::vector<uint8_t> buffer_;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+};
 
 std::string At(const char* what, uint64_t offset) {
   char text[96];
@@ -42,9 +71,10 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
   uint64_t size = 0;
   if (s = file->Size(&size); !s.ok()) return s;
 
-  uint8_t header[kJournalHeaderSize];
+  Chunks chunks(*file, size);
+  const uint8_t* header = nullptr;
   bool whole = false;
-  if (s = ReadExactly(*file, 0, header, sizeof header, &whole); !s.ok()) {
+  if (s = chunks.Get(0, kJournalHeaderSize, &header, &whole); !s.ok()) {
     return s;
   }
   if (!whole || std::memcmp(header, kJournalMagic, 4) != 0) {
@@ -59,14 +89,11 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
     return IoStatus::Ok();
   }
 
-  std::vector<uint8_t> frame;
   uint64_t at = kJournalHeaderSize;
   j->good_bytes = at;
   while (at < size) {
-    uint8_t head[kFrameHeadSize];
-    if (s = ReadExactly(*file, at, head, sizeof head, &whole); !s.ok()) {
-      return s;
-    }
+    const uint8_t* head = nullptr;
+    if (s = chunks.Get(at, kFrameHeadSize, &head, &whole); !s.ok()) return s;
     if (!whole) break;  // a write cut short
     const uint16_t type = static_cast<uint16_t>(head[0] | (head[1] << 8));
     const uint32_t length = Get32(head + 4);
@@ -74,18 +101,17 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
       *damage = At("a frame of no known form", at);
       return IoStatus::Ok();
     }
-    frame.resize(kFrameHeadSize + length + kFrameTailSize);
-    std::memcpy(frame.data(), head, sizeof head);
-    if (s = ReadExactly(*file, at + kFrameHeadSize,
-                        frame.data() + kFrameHeadSize, length + kFrameTailSize,
-                        &whole);
+    // A frame the file does not hold whole: the last write, cut short.
+    if (at + kFrameHeadSize + length + kFrameTailSize > size) break;
+    const uint8_t* frame = nullptr;
+    if (s = chunks.Get(at, kFrameHeadSize + length + kFrameTailSize, &frame,
+                       &whole);
         !s.ok()) {
       return s;
     }
     if (!whole) break;  // a write cut short
-    const uint8_t* payload = frame.data() + kFrameHeadSize;
-    if (Crc32(frame.data(), kFrameHeadSize + length) !=
-        Get32(payload + length)) {
+    const uint8_t* payload = frame + kFrameHeadSize;
+    if (Crc32(frame, kFrameHeadSize + length) != Get32(payload + length)) {
       *damage = At("a frame that fails its check", at);
       return IoStatus::Ok();
     }

@@ -1,5 +1,6 @@
 #include "journal/journal_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -14,7 +15,8 @@ namespace {
 // at *at onwards.
 IoStatus CopyRange(File& file, uint64_t from, uint64_t to, File& out,
                    uint64_t* at) {
-  std::vector<char> buffer(1 << 20);
+  std::vector<char> buffer(
+      static_cast<size_t>(std::min<uint64_t>(1 << 20, to - from)));
   while (from < to) {
     const size_t want =
         static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from));
