@@ -5,17 +5,48 @@
 namespace kelvor {
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> t{};
+// Eight tables, so that eight bytes are folded in at a time: a heavy
+// night's entries are some 2.4 MB, and a byte at a time cost it more than
+// its journal writes.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 8; ++k) {
       c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
+    }
+    t[0][i] = c;
+  }
+  for (uint32_t i = 0; i < 256; ++i) {
+    for (size_t k = 1; k < 8; ++k) {
+      t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
   }
   return t;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
+
+// The entry's 24 bytes at `p`.
+void PutEntry(uint8_t* p, const JournalEntry& e) {
+  auto put16 = [&p](uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p += 2;
+  };
+  for (int k = 0; k < 8; ++k) {
+    p[k] = static_cast<uint8_t>(e.index >> (8 * k));
+  }
+  p += 8;
+  put16(e.fields);
+  put16(static_cast<uint16_t>(e.old_level));
+  put16(e.old_stamp.time);
+  put16(e.old_stamp.date);
+  put16(static_cast<uint16_t>(e.new_level));
+  put16(e.new_stamp.time);
+  put16(e.new_stamp.date);
+  put16(0);
+}
 
 void Put8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
 void Put16(std::string* out, uint16_t v) {
@@ -25,10 +56,6 @@ void Put16(std::string* out, uint16_t v) {
 void Put32(std::string* out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v & 0xFFFF));
   Put16(out, static_cast<uint16_t>(v >> 16));
-}
-void Put64(std::string* out, uint64_t v) {
-  Put32(out, static_cast<uint32_t>(v & 0xFFFFFFFFu));
-  Put32(out, static_cast<uint32_t>(v >> 32));
 }
 uint16_t Get16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -84,8 +111,16 @@ const char* RunEndName(RunEnd end) {
 
 uint32_t Crc32(const uint8_t* bytes, size_t n, uint32_t crc) {
   crc = ~crc;
+  for (; n >= 8; n -= 8, bytes += 8) {
+    const uint32_t low =
+        crc ^ (uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) |
+               (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24));
+    crc = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^
+          kCrc[5][(low >> 16) & 0xFF] ^ kCrc[4][low >> 24] ^ kCrc[3][bytes[4]] ^
+          kCrc[2][bytes[5]] ^ kCrc[1][bytes[6]] ^ kCrc[0][bytes[7]];
+  }
   for (size_t i = 0; i < n; ++i) {
-    crc = kCrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    crc = kCrc[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
   }
   return ~crc;
 }
@@ -122,16 +157,12 @@ void AppendChangesFrame(std::string* out, std::span<const JournalEntry> es) {
       OpenFrame(out, FrameType::kChanges,
                 static_cast<uint32_t>(4 + es.size() * kEntrySize));
   Put32(out, static_cast<uint32_t>(es.size()));
+  const size_t entries = out->size();
+  out->resize(entries + es.size() * kEntrySize);
+  auto* p = reinterpret_cast<uint8_t*>(out->data()) + entries;
   for (const JournalEntry& e : es) {
-    Put64(out, e.index);
-    Put16(out, e.fields);
-    Put16(out, static_cast<uint16_t>(e.old_level));
-    Put16(out, e.old_stamp.time);
-    Put16(out, e.old_stamp.date);
-    Put16(out, static_cast<uint16_t>(e.new_level));
-    Put16(out, e.new_stamp.time);
-    Put16(out, e.new_stamp.date);
-    Put16(out, 0);
+    PutEntry(p, e);
+    p += kEntrySize;
   }
   CloseFrame(out, at);
 }
