@@ -67,6 +67,17 @@ run_tmux() {
   cat "$work/tmux.ns"
 }
 
+# A journal at its bound: 8 heavy nights of the build's own, for the night
+# that must shorten it (read it whole, write the 7 it keeps anew, rename).
+if [ -x "$build/kelvor-undo" ]; then
+  for i in 1 2 3 4 5 6 7 8; do
+    fresh "$work/heavy.dat"; cp "$work/full.und" "$work/run/KELVOR.UND" 2>/dev/null || true
+    (cd "$work/run" && run_kelvor "$build/kelvor" > /dev/null)
+    cp "$work/run/KELVOR.UND" "$work/full.und"
+  done
+fi
+: > "$work/h_bound"
+
 # One file of samples per figure and binary (.0 the new, .1 the old).
 for b in "${!bins[@]}"; do
   : > "$work/q_kelvor.$b"; : > "$work/t_tmux.$b"; : > "$work/t_head.$b"; : > "$work/h_kelvor.$b"
@@ -91,6 +102,10 @@ for i in $(seq "$runs"); do
     fresh "$work/heavy.dat"; timed run_kelvor "${bins[b]}" >> "$work/h_kelvor.$b"
   done
   fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/h_min"
+  if [ -s "$work/full.und" ]; then
+    fresh "$work/heavy.dat"; cp "$work/full.und" "$work/run/KELVOR.UND"
+    timed run_kelvor "${bins[0]}" >> "$work/h_bound"
+  fi
 done
 
 rss() {
@@ -148,6 +163,10 @@ for b in "${!bins[@]}"; do
   echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
 done
 new_old h_kelvor
+if [ -s "$work/h_bound" ]; then
+  h_b=$(median < "$work/h_bound")
+  echo "  $(who 0)over a journal at its bound ($(($(stat -c %s "$work/full.und") / 1024)) KiB, 8 heavy nights): $(ms "$h_b"), $(ratio "$h_b" "$(median < "$work/h_kelvor.0")") x the night with no journal"
+fi
 echo "peak RSS (limit 4096 KiB, flat in the file size):"
 for size in small:100,000 quiet:1,000,000; do
   line="  ${size#*:} users:"
