@@ -2,14 +2,18 @@
  * user file in the same large blocks and, for every user at the level,
  * read the record afresh and write it back with one pread and one pwrite,
  * then append the user's two log lines to LOG with one write, as a run
- * that logs every change as it makes it must. Nothing is shown.
- *   minimal_io FILE LEVEL LOG */
+ * that logs every change as it makes it must. Before a block's first
+ * record write, the entries of all its users at the level go to JOURNAL
+ * in one write, as the undo journal takes them (24 bytes a user and a
+ * frame around them). Nothing is shown.
+ *   minimal_io FILE LEVEL LOG JOURNAL */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #define RECORD 315
@@ -19,8 +23,9 @@ int main(int argc, char** argv) {
   static unsigned char block[RECORD * PER_BLOCK];
   unsigned char fresh[RECORD];
   char lines[512];
-  if (argc != 4) {
-    fprintf(stderr, "usage: minimal_io FILE LEVEL LOG\n");
+  static unsigned char entries[12 + 24 * PER_BLOCK];
+  if (argc != 5) {
+    fprintf(stderr, "usage: minimal_io FILE LEVEL LOG JOURNAL\n");
     return 2;
   }
   const int level = atoi(argv[2]);
@@ -34,6 +39,11 @@ int main(int argc, char** argv) {
     perror(argv[3]);
     return 1;
   }
+  const int journal = open(argv[4], O_WRONLY | O_CREAT | O_APPEND, 0666);
+  if (journal < 0) {
+    perror(argv[4]);
+    return 1;
+  }
   off_t offset = 0;
   long changed = 0;
   for (;;) {
@@ -44,12 +54,25 @@ int main(int argc, char** argv) {
     }
     if (got == 0) break;
     const size_t records = (size_t)got / RECORD;
+    int journaled = 0;
     for (size_t i = 0; i < records; ++i) {
       const unsigned char* r = block + i * RECORD;
       const int16_t l = (int16_t)(r[114] | (r[115] << 8));
       if (l != level) continue;
       const off_t at = offset + (off_t)(i * RECORD);
       if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
+      if (!journaled) {
+        size_t n = 12;
+        for (size_t k = i; k < records; ++k) {
+          const unsigned char* u = block + k * RECORD;
+          if ((int16_t)(u[114] | (u[115] << 8)) != level) continue;
+          memcpy(entries + n, u + 114, 2);
+          memcpy(entries + n + 2, u + 152, 4);
+          n += 24;
+        }
+        journaled = 1;
+        if (write(journal, entries, n) != (ssize_t)n) return 1;
+      }
       fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
       if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
       const int name_length = (signed char)fresh[0] < 0 ? 0 : fresh[0];
@@ -66,7 +89,7 @@ int main(int argc, char** argv) {
     if ((size_t)got < sizeof block) break;
   }
   close(fd);
-  if (close(log) != 0) return 1;
+  if (close(log) != 0 || close(journal) != 0) return 1;
   printf("%ld\n", changed);
   return 0;
 }

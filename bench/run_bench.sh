@@ -10,7 +10,8 @@
 #     costs against cat, and the night against that)
 #   quiet night in an 80 x 25 tmux terminal  vs  the same, headless
 #   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
-#     makes the same one log append per change)
+#     makes the same one log append per change and one undo journal write
+#     per block with changes)
 #   peak RSS for 100,000 and 1,000,000 users.
 # With --against, the old build's kelvor runs beside the build's own (the
 # new one) in every round, in turns, on the same files, against the same
@@ -18,8 +19,10 @@
 # new/old ratio of its median. Both then run the quiet and the heavy night
 # once more on one frozen clock, and their stdout, stderr, exit status,
 # change log and user file must be the same byte for byte; the exit status
-# is 1 when they are not. bench/report_bench.sh does the same for
-# kelvor-report.
+# is 1 when they are not. The undo journal, KELVOR.UND, is the new build's
+# own: where the old one makes none, it is checked instead by restoring the
+# night with kelvor-undo, which must give the user file back as it was.
+# bench/report_bench.sh does the same for kelvor-report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/common.sh
@@ -47,7 +50,7 @@ echo "generating user files..."
 "$gen" "$work/heavy.dat" 1000000 2 --level=20 --fraction=0.1
 "$gen" "$work/small.dat" 100000 3 --level=20 --fraction=0.001
 
-fresh() { cp "$1" "$work/run/SFUSERS.DAT"; rm -f "$work/run/KELVOR.LOG"; sync -f "$work/run/SFUSERS.DAT" 2>/dev/null || true; }
+fresh() { cp "$1" "$work/run/SFUSERS.DAT"; rm -f "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" "$work/run/KELVOR.UNT"; sync -f "$work/run/SFUSERS.DAT" 2>/dev/null || true; }
 # run_kelvor BINARY, from the user file's folder, so that no extra process
 # is timed.
 run_kelvor() { "$1" 20 20 0 < /dev/null; }
@@ -64,6 +67,17 @@ run_tmux() {
   cat "$work/tmux.ns"
 }
 
+# A journal at its bound: 8 heavy nights of the build's own, for the night
+# that must shorten it (read it whole, write the 7 it keeps anew, rename).
+if [ -x "$build/kelvor-undo" ]; then
+  for i in 1 2 3 4 5 6 7 8; do
+    fresh "$work/heavy.dat"; cp "$work/full.und" "$work/run/KELVOR.UND" 2>/dev/null || true
+    (cd "$work/run" && run_kelvor "$build/kelvor" > /dev/null)
+    cp "$work/run/KELVOR.UND" "$work/full.und"
+  done
+fi
+: > "$work/h_bound"
+
 # One file of samples per figure and binary (.0 the new, .1 the old).
 for b in "${!bins[@]}"; do
   : > "$work/q_kelvor.$b"; : > "$work/t_tmux.$b"; : > "$work/t_head.$b"; : > "$work/h_kelvor.$b"
@@ -77,7 +91,7 @@ for i in $(seq "$runs"); do
     fresh "$work/quiet.dat"; timed run_kelvor "${bins[b]}" >> "$work/q_kelvor.$b"
   done
   timed cat "$work/run/SFUSERS.DAT" >> "$work/q_cat"
-  fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/q_min"
+  fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/q_min"
   if command -v tmux > /dev/null; then
     for b in "${turns[@]}"; do
       fresh "$work/quiet.dat"; run_tmux "${bins[b]}" >> "$work/t_tmux.$b"
@@ -87,7 +101,11 @@ for i in $(seq "$runs"); do
   for b in "${turns[@]}"; do
     fresh "$work/heavy.dat"; timed run_kelvor "${bins[b]}" >> "$work/h_kelvor.$b"
   done
-  fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" >> "$work/h_min"
+  fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/h_min"
+  if [ -s "$work/full.und" ]; then
+    fresh "$work/heavy.dat"; cp "$work/full.und" "$work/run/KELVOR.UND"
+    timed run_kelvor "${bins[0]}" >> "$work/h_bound"
+  fi
 done
 
 rss() {
@@ -145,6 +163,10 @@ for b in "${!bins[@]}"; do
   echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
 done
 new_old h_kelvor
+if [ -s "$work/h_bound" ]; then
+  h_b=$(median < "$work/h_bound")
+  echo "  $(who 0)over a journal at its bound ($(($(stat -c %s "$work/full.und") / 1024)) KiB, 8 heavy nights): $(ms "$h_b"), $(ratio "$h_b" "$(median < "$work/h_kelvor.0")") x the night with no journal"
+fi
 echo "peak RSS (limit 4096 KiB, flat in the file size):"
 for size in small:100,000 quiet:1,000,000; do
   line="  ${size#*:} users:"
@@ -157,13 +179,26 @@ done
 
 if [ -n "$old" ]; then
   echo "new and old, byte for byte ($(clock_note)):"
+  journals=()
   for night in quiet heavy; do
     for b in 0 1; do
       fresh "$work/$night.dat"
       out="$work/same/${labels[b]}"
       (cd "$work/run" && captured "$out" "${bins[b]}" 20 20 0)
-      mv "$work/run/SFUSERS.DAT" "$out/"
       [ ! -e "$work/run/KELVOR.LOG" ] || mv "$work/run/KELVOR.LOG" "$out/"
+      if [ -e "$work/run/KELVOR.UND" ] && [ -x "${bins[b]}-undo" ]; then
+        cp "$work/run/SFUSERS.DAT" "$out/"
+        journal_bytes=$(stat -c %s "$work/run/KELVOR.UND")
+        if (cd "$work/run" && "${bins[b]}-undo" restore 1 --format tsv > /dev/null) &&
+           cmp -s "$work/run/SFUSERS.DAT" "$work/$night.dat"; then
+          journals+=("$night night ${labels[b]}: KELVOR.UND $journal_bytes bytes; restore 1 gives the file back")
+        else
+          journals+=("$night night ${labels[b]}: KELVOR.UND $journal_bytes bytes; restore 1 DOES NOT give the file back")
+          differences=$((differences + 1))
+        fi
+      else
+        mv "$work/run/SFUSERS.DAT" "$out/"
+      fi
     done
     before=$differences
     compare_outputs "$work/same" stdout:stdout stderr:stderr status:"exit status" \
@@ -176,6 +211,7 @@ if [ -n "$old" ]; then
     fi
     rm -rf "$work/same"
   done
+  for line in "${journals[@]}"; do echo "  the undo journal, $line"; done
 fi
 
 # kelvor-report beside the night's figures, on files of its own.

@@ -179,7 +179,7 @@ settings_case() {
     cmp -s "$src" "$dir/KELVOR.DAT" || fail "settings $name ($mode): KELVOR.DAT changed"
     for log in "$dir"/*; do
       case $(basename "$log") in
-        KELVOR.DAT | SFUSERS.DAT | screen | stderr | keys) ;;
+        KELVOR.DAT | KELVOR.UND | SFUSERS.DAT | screen | stderr | keys) ;;
         *) check_log "$log" "settings $name ($mode)" ;;
       esac
     done

@@ -35,6 +35,8 @@ enum class OpenMode {
   kAppendRead,         // as kAppend, also open for reading
 };
 
+enum class RenameMode { kReplace, kKeep };
+
 class File {
  public:
   virtual ~File() = default;
@@ -114,6 +116,12 @@ class Env {
     *held = false;
     return IoStatus::Error(ENOSYS, FileOp::kLock);
   }
+  // Renames the file `from_dos` to `to_dos` in one step, so that the name
+  // always stands for a whole file: `to_dos` is replaced where kReplace
+  // allows it, and with kKeep the rename fails (EEXIST) rather than lose a
+  // file already under that name.
+  virtual IoStatus Rename(const std::string& from_dos,
+                          const std::string& to_dos, RenameMode mode) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

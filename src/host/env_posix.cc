@@ -300,7 +300,7 @@ class PosixEnv : public Env {
       facts->writable = May(path, W_OK);
       return IoStatus::Ok();
     }
-    if (errno != ENOENT) return IoStatus::Error(errno, FileOp::kOpen, path);
+    if (errno != ENOENT) return Failed(errno, FileOp::kOpen, path);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
@@ -340,6 +340,27 @@ class PosixEnv : public Env {
     } else if (err != 0) {
       return Failed(err, FileOp::kLock,
                     ResolveDosName(dos_name, base_dir_, root_dir_));
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override {
+    const std::string from = ResolveDosName(from_dos, base_dir_, root_dir_);
+    const std::string to = ResolveDosName(to_dos, base_dir_, root_dir_);
+    if (mode == RenameMode::kReplace) {
+      if (::rename(from.c_str(), to.c_str()) != 0) {
+        return Failed(errno, FileOp::kRename, to);
+      }
+      return IoStatus::Ok();
+    }
+    // link fails where `to` exists, so nothing there is ever lost; the old
+    // name goes only once the new one stands.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      return Failed(errno, FileOp::kRename, to);
+    }
+    if (::unlink(from.c_str()) != 0) {
+      return Failed(errno, FileOp::kRename, from);
     }
     return IoStatus::Ok();
   }

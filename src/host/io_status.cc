@@ -77,6 +77,8 @@ const char* FileOpName(FileOp op) {
       return "close";
     case FileOp::kLock:
       return "lock";
+    case FileOp::kRename:
+      return "rename";
   }
   return "?";
 }

@@ -20,6 +20,7 @@ enum class FileOp {
   kTruncate,
   kClose,
   kLock,
+  kRename
 };
 
 class IoStatus {

@@ -13,6 +13,12 @@ void NoteStopSignal(int signo);
 // 0 until a stop signal arrived, then the number of the first one.
 int StopSignalNumber();
 
+// For a program without the console's handlers: SIGINT, SIGTERM and SIGHUP
+// are noted as stop requests, so that a walk ends between two records, and
+// SIGPIPE is ignored, so that a reader going away fails a write instead of
+// ending the program in the middle of its work.
+void CatchStopSignals();
+
 // True once SIGINT, SIGTERM or SIGHUP arrived.
 inline bool StopSignalled() { return StopSignalNumber() != 0; }
 

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <initializer_list>
 
 #include "host/stop_signal.h"
 
@@ -14,5 +15,13 @@ void NoteStopSignal(int signo) {
 }
 
 int StopSignalNumber() { return g_stop_signal; }
+
+void CatchStopSignals() {
+  struct sigaction sa = {};
+  sa.sa_handler = NoteStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 }  // namespace kelvor

@@ -12,6 +12,8 @@
 #include "console/pc_colors.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
+#include "journal/block_journal.h"
+#include "journal/journal_writer.h"
 #include "maintenance/change_log.h"
 #include "maintenance/lapse_rule.h"
 #include "maintenance/night_report.h"
@@ -29,8 +31,8 @@ namespace {
 struct Night {
   Night(Env& env, Console& c, const StartTime& start,
         const SettingsRecord& settings, UserRecord* buffer, File& users,
-        ChangeLog& log, ProgressBar& bar, int16_t from_level, int16_t to_level,
-        int16_t days)
+        ChangeLog& log, JournalWriter& journal, ProgressBar& bar,
+        int16_t from_level, int16_t to_level, int16_t days)
       : env(env),
         c(c),
         start(start),
@@ -38,6 +40,7 @@ struct Night {
         buffer(buffer),
         users(users),
         log(log),
+        journal(journal),
         bar(bar),
         from_level(from_level),
         to_level(to_level),
@@ -50,6 +53,7 @@ struct Night {
   UserRecord* buffer;  // the one record buffer
   File& users;
   ChangeLog& log;
+  BlockJournal journal;
   ProgressBar& bar;
   int16_t from_level;
   int16_t to_level;
@@ -58,6 +62,22 @@ struct Night {
   char name[kMaxNameLength + 1] = {};
   IoStatus failure;  // why the fresh read or the write of a record failed
   StatusShows shows{c};
+  const UserBlock* in_hand = nullptr;  // the block being walked
+  IoStatus journal_failure;    // why the journal could not take a change
+  long journal_stop_user = 0;  // the user left unchanged for it
+
+  // A lapsed user's entry: the level and the stamp as they are and as the
+  // night writes them.
+  bool Plan(const UserRecord& r, JournalEntry* e) const {
+    if (!Lapsed(r)) return false;
+    e->fields = kLevelField | kStampField;
+    e->old_level = SecurityLevel(r);
+    e->old_stamp = GetStamp(r);
+    e->new_level = to_level;
+    e->new_stamp =
+        settings.replace_stamp != 0 ? PackStamp(start.now) : DateStamp{};
+    return true;
+  }
 
   bool Lapsed(const UserRecord& r) const { return TestLapse(rule, r).lapsed; }
 
@@ -66,6 +86,7 @@ struct Night {
   // time: runs of them, each up to the user whose bytes draw the next block
   // of the bar, go at once, and every other user goes alone.
   WalkResult Block(const UserBlock& block) {
+    in_hand = &block;
     const std::span<const UserRecord> records = block.records;
     for (size_t i = 0; i < records.size();) {
       const int64_t index = block.first_index + static_cast<int64_t>(i);
@@ -107,7 +128,16 @@ struct Night {
   // is tested again on a copy read just now, and that copy is written.
   RecordStep Lower(int64_t index) {
     const ChangeResult result = ChangeRecord(
-        users, index, buffer, [this](const UserRecord& r) { return Lapsed(r); },
+        users, index, buffer,
+        [this, index](const UserRecord& r) {
+          if (!Lapsed(r)) return false;
+          // No change without its way back.
+          journal_failure = journal.Before(
+              *in_hand, index, r, [this](const UserRecord& u, JournalEntry* e) {
+                return Plan(u, e);
+              });
+          return journal_failure.ok();
+        },
         [this](UserRecord* r) {
           // The name as read: a long one reaches over the level, which is
           // about to change under it.
@@ -124,6 +154,10 @@ struct Night {
       case ChangeResult::kChanged:
         break;
       case ChangeResult::kNoLongerDue:
+        if (!journal_failure.ok()) {
+          journal_stop_user = static_cast<long>(index) + 1;
+          return RecordStep::kEnd;
+        }
         return RecordStep::kNext;
       case ChangeResult::kReadFailed:
         return RecordStep::kReadFailed;
@@ -180,8 +214,15 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
   ShowUserCount(c, static_cast<long>(total));
   Refresh(c);
 
-  Night night(env, c, start, settings, record, *users, log, bar, from_level,
-              to_level, days);
+  RunStart run;
+  run.kind = RunKind::kNight;
+  run.started = start.now;
+  run.from_level = from_level;
+  run.to_level = to_level;
+  run.days = days;
+  JournalWriter journal(env, run);
+  Night night(env, c, start, settings, record, *users, log, journal, bar,
+              from_level, to_level, days);
   WalkResult walk;
   if (!headed) {
     walk = {WalkEnd::kEnded, 1};
@@ -190,8 +231,15 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
   } else {
     walk = {WalkEnd::kReadFailed, 1, sized};
   }
-  const long at_user = static_cast<long>(walk.stopped_at_user);
-  if (walk.end == WalkEnd::kReadFailed) {
+  const bool journal_failed = !night.journal_failure.ok();
+  const long at_user = journal_failed ? night.journal_stop_user
+                                      : static_cast<long>(walk.stopped_at_user);
+  if (journal_failed) {
+    ShowStatusText(c, "Error Writing Undo Journal!");
+    ReportJournalFailed(
+        diag, night.journal_failure,
+        "not written before user #" + std::to_string(at_user) + " was lowered");
+  } else if (walk.end == WalkEnd::kReadFailed) {
     ShowStatusText(c, "Error Reading User File!");
     ReportUserFileFailed(diag, walk.status.ok() ? night.failure : walk.status,
                          "read failed", at_user);
@@ -213,14 +261,21 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
                    log.failed_user());
   }
 
+  const RunEnd how = walk.end == WalkEnd::kDone && logged ? RunEnd::kDone
+                     : walk.end == WalkEnd::kStopped      ? RunEnd::kStopped
+                                                          : RunEnd::kFailed;
+  const IoStatus ended = journal.End(how, static_cast<uint32_t>(night.changed));
+  if (!ended.ok()) ReportJournalFailed(diag, ended, "not closed");
+
   ShowCountLowered(c, night.changed);
   if (!logged) ShowLogError(c);
   ShowFinish(c);
   const IoStatus closed = users->Close();
   if (!closed.ok()) ReportUserFileClose(diag, closed);
 
-  return walk.end == WalkEnd::kDone && logged && closed.ok() ? kExitOk
-                                                             : kExitFailure;
+  return walk.end == WalkEnd::kDone && logged && closed.ok() && ended.ok()
+             ? kExitOk
+             : kExitFailure;
 }
 
 }  // namespace kelvor

@@ -11,6 +11,7 @@
 #include "host/failure_text.h"
 #include "report/change_log_lines.h"
 #include "report/report_verbs.h"
+#include "report/restore_log_lines.h"
 
 namespace kelvor {
 namespace {
@@ -27,6 +28,7 @@ struct LogRecord {
   int from_level = 0;
   int to_level = 0;
   const char* action = nullptr;  // "restamp", "clear", or none logged
+  bool restore = false;          // a restore's: its action is "restore"
   bool stopped = false;
   // The user's second line never came: the run was cut while writing his
   // lines, and the last number of his first (the level he came from) may
@@ -76,7 +78,8 @@ bool StoppedRuns(File& file, std::vector<bool>* stopped, IoStatus* status) {
   std::string text;
   bool closed = true;
   while (lines.Next(&text)) {
-    const LogLineKind kind = ParseLogLine(text).kind;
+    bool restore = false;
+    const LogLineKind kind = ParseAnyLogLine(text, &restore).kind;
     if (kind == LogLineKind::kHeader) {
       if (!closed) stopped->back() = true;
       stopped->push_back(false);
@@ -187,11 +190,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     pending.reset();
   };
   while (lines.Next(&text)) {
-    const LogLine line = ParseLogLine(text);
+    bool restore = false;
+    const LogLine line = ParseAnyLogLine(text, &restore);
     if (pending && (line.kind == LogLineKind::kRestamped ||
                     line.kind == LogLineKind::kCleared)) {
-      pending->action =
-          line.kind == LogLineKind::kRestamped ? "restamp" : "clear";
+      pending->action = pending->restore                       ? "restore"
+                        : line.kind == LogLineKind::kRestamped ? "restamp"
+                                                               : "clear";
       flush_pending();
       continue;
     }
@@ -213,6 +218,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
         rec.name = ShownText(line.name);
         rec.from_level = line.from_level;
         rec.to_level = line.to_level;
+        rec.restore = restore;
         pending = std::move(rec);
         break;
       }

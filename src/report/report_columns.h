@@ -20,6 +20,12 @@ namespace kelvor {
 struct Number {
   long long value;
 };
+// A number that may be missing: the table shows the column's `none` in
+// its place, TSV an empty field, JSON null.
+struct MaybeNumber {
+  bool has;
+  long long value;
+};
 // Text to show as it is, UTF-8 without a control byte (see ShownText):
 // set to the left and padded by characters in the table, a JSON string.
 struct Text {

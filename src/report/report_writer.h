@@ -51,8 +51,9 @@ class TableWriter {
         [](char* at, const auto& c) {
           // Over the column as its values are: numbers to the right.
           const std::string_view heading = c.heading;
-          if constexpr (std::is_same_v<KindOf<Row, decltype(c.value)>,
-                                       Number>) {
+          using Kind = KindOf<Row, decltype(c.value)>;
+          if constexpr (std::is_same_v<Kind, Number> ||
+                        std::is_same_v<Kind, MaybeNumber>) {
             return PutBytes(
                 PutBlanks(at, c.width - static_cast<int>(heading.size())),
                 heading);
@@ -100,6 +101,10 @@ class TableWriter {
     return kMaxDecimalLength + c.width;
   }
   template <typename C>
+  static size_t Room(MaybeNumber, const C& c) {
+    return kMaxDecimalLength + std::strlen(c.none) + c.width;
+  }
+  template <typename C>
   static size_t Room(Text v, const C& c) {
     return v.utf8.size() + c.width;
   }
@@ -123,6 +128,12 @@ class TableWriter {
   template <typename C>
   static char* Cell(char* at, Number v, const C& c) {
     return PutRight(at, v.value, c.width);
+  }
+  template <typename C>
+  static char* Cell(char* at, MaybeNumber v, const C& c) {
+    if (v.has) return PutRight(at, v.value, c.width);
+    const int none = static_cast<int>(std::strlen(c.none));
+    return PutBytes(PutBlanks(at, c.width - none), c.none);
   }
   template <typename C>
   static char* Cell(char* at, Text v, const C& c) {
@@ -190,6 +201,7 @@ class TsvWriter {
 
  private:
   static size_t Room(Number) { return kMaxDecimalLength; }
+  static size_t Room(MaybeNumber) { return kMaxDecimalLength; }
   static size_t Room(Text v) { return v.utf8.size(); }
   static size_t Room(MaybeText v) { return v.utf8.size(); }
   static size_t Room(Stamp) { return kStampTextSize; }
@@ -197,6 +209,9 @@ class TsvWriter {
   static size_t Room(Flag) { return 5; }
 
   static char* Cell(char* at, Number v) { return PutDecimal(at, v.value); }
+  static char* Cell(char* at, MaybeNumber v) {
+    return v.has ? PutDecimal(at, v.value) : at;
+  }
   static char* Cell(char* at, Text v) { return PutBytes(at, v.utf8); }
   static char* Cell(char* at, MaybeText v) { return PutBytes(at, v.utf8); }
   static char* Cell(char* at, Stamp v) { return PutStamp(at, v.stamp); }
@@ -248,6 +263,7 @@ class JsonWriter {
   void PutMembers(Members members);
 
   static size_t Room(Number) { return kMaxDecimalLength; }
+  static size_t Room(MaybeNumber) { return kMaxDecimalLength; }
   static size_t Room(Text v) { return JsonStringRoom(v.utf8.size()); }
   static size_t Room(MaybeText v) {
     return std::max<size_t>(4, JsonStringRoom(v.utf8.size()));
@@ -257,6 +273,9 @@ class JsonWriter {
   static size_t Room(Flag) { return 5; }
 
   static char* Cell(char* at, Number v) { return PutDecimal(at, v.value); }
+  static char* Cell(char* at, MaybeNumber v) {
+    return v.has ? PutDecimal(at, v.value) : PutBytes(at, "null");
+  }
   static char* Cell(char* at, Text v) { return PutJsonString(at, v.utf8); }
   static char* Cell(char* at, MaybeText v) {
     return v.utf8.empty() ? PutBytes(at, "null") : PutJsonString(at, v.utf8);

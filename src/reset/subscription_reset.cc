@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
+#include "journal/block_journal.h"
+#include "journal/journal_writer.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
 #include "text/convert_number.h"
@@ -46,11 +49,26 @@ struct Restamp {
   Console& c;
   File& users;
   ProgressBar& bar;
+  BlockJournal journal;
   int16_t level;
   long changed = 0;
   IoStatus failure;  // of the record that could not be changed
+  const UserBlock* in_hand = nullptr;  // the block being walked
+  IoStatus journal_failure;    // why the journal could not take a change
+  long journal_stop_user = 0;  // the user left unchanged for it
+
+  // A user of the level's entry: only the stamp changes.
+  bool Plan(const UserRecord& r, JournalEntry* e) const {
+    if (SecurityLevel(r) != level) return false;
+    e->fields = kStampField;
+    e->old_level = e->new_level = SecurityLevel(r);
+    e->old_stamp = GetStamp(r);
+    e->new_stamp = PackStamp(start.now);
+    return true;
+  }
 
   WalkResult Block(const UserBlock& block) {
+    in_hand = &block;
     const WalkResult walk =
         HandleOneByOne(env, block.first_index, block.records,
                        [this](int64_t index, const UserRecord& r) {
@@ -70,12 +88,25 @@ struct Restamp {
       // the user's level since the block was read.
       switch (ChangeRecord(
           users, index, buffer,
-          [this](const UserRecord& r) { return SecurityLevel(r) == level; },
+          [this, index](const UserRecord& r) {
+            if (SecurityLevel(r) != level) return false;
+            // No change without its way back.
+            journal_failure =
+                journal.Before(*in_hand, index, r,
+                               [this](const UserRecord& u, JournalEntry* e) {
+                                 return Plan(u, e);
+                               });
+            return journal_failure.ok();
+          },
           [this](UserRecord* r) { StampToday(r, start.now); }, &failure)) {
         case ChangeResult::kChanged:
           ++changed;
           break;
         case ChangeResult::kNoLongerDue:
+          if (!journal_failure.ok()) {
+            journal_stop_user = static_cast<long>(index) + 1;
+            step = RecordStep::kEnd;
+          }
           break;
         case ChangeResult::kReadFailed:
           step = RecordStep::kReadFailed;
@@ -162,12 +193,25 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   CenterLine(c, line);
   Refresh(c);
 
-  Restamp restamp{env, start, record, c, *users, bar, level, 0, {}};
+  RunStart run;
+  run.kind = RunKind::kUtility;
+  run.started = start.now;
+  run.level = level;
+  JournalWriter journal(env, run);
+  Restamp restamp{
+      env,   start, record, c,       *users, bar, BlockJournal(journal),
+      level, 0,     {},     nullptr, {},     0};
   const WalkResult walk = sized.ok()
                               ? WalkUserFile(*users, restamp)
                               : WalkResult{WalkEnd::kReadFailed, 1, sized};
-  const long at_user = static_cast<long>(walk.stopped_at_user);
-  if (walk.end == WalkEnd::kReadFailed) {
+  const bool journal_failed = !restamp.journal_failure.ok();
+  const long at_user = journal_failed ? restamp.journal_stop_user
+                                      : static_cast<long>(walk.stopped_at_user);
+  if (journal_failed) {
+    ReportJournalFailed(diag, restamp.journal_failure,
+                        "not written before user #" + std::to_string(at_user) +
+                            " was restamped");
+  } else if (walk.end == WalkEnd::kReadFailed) {
     ReportUserFileFailed(diag, walk.status.ok() ? restamp.failure : walk.status,
                          "read failed", at_user);
   } else if (walk.end == WalkEnd::kWriteFailed) {
@@ -182,9 +226,16 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
+  const IoStatus ended =
+      journal.End(walk.end == WalkEnd::kDone      ? RunEnd::kDone
+                  : walk.end == WalkEnd::kStopped ? RunEnd::kStopped
+                                                  : RunEnd::kFailed,
+                  static_cast<uint32_t>(restamp.changed));
+  if (!ended.ok()) ReportJournalFailed(diag, ended, "not closed");
   const IoStatus closed = users->Close();
   if (!closed.ok()) ReportUserFileClose(diag, closed);
-  return walk.end == WalkEnd::kDone && closed.ok() ? kExitOk : kExitFailure;
+  return walk.end == WalkEnd::kDone && closed.ok() && ended.ok() ? kExitOk
+                                                                 : kExitFailure;
 }
 
 }  // namespace kelvor

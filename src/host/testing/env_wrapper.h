@@ -59,6 +59,10 @@ class EnvWrapper : public Env {
   IoStatus ProbeLock(const std::string& dos_name, bool* held) override {
     return base_->ProbeLock(dos_name, held);
   }
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override {
+    return base_->Rename(from_dos, to_dos, mode);
+  }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }
 

@@ -92,6 +92,12 @@ class NotingEnv : public Env {
     *held = true;
     return IoStatus::Error(EBADF, FileOp::kLock, "probe");
   }
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override {
+    calls_->push_back("Rename " + from_dos + " " + to_dos + " " +
+                      std::to_string(static_cast<int>(mode)));
+    return IoStatus::Error(EXDEV, FileOp::kRename, "rename");
+  }
   ClockReading Now() override {
     calls_->push_back("Now");
     return {2001, 2, 3, 4, 5, 6};
@@ -136,17 +142,22 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_EQ(Shown(env.ProbeLock("KELVOR.DAT", &held)),
             Shown(IoStatus::Error(EBADF, FileOp::kLock, "probe")));
   EXPECT_TRUE(held);
+  EXPECT_EQ(Shown(env.Rename("KELVOR.UNT", "KELVOR.UND", RenameMode::kKeep)),
+            Shown(IoStatus::Error(EXDEV, FileOp::kRename, "rename")));
   const ClockReading now = env.Now();
   EXPECT_EQ(std::vector<int>({now.year, now.month, now.day, now.hour,
                               now.minute, now.second}),
             std::vector<int>({2001, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(env.StopRequested());
 
-  EXPECT_EQ(calls, Calls({"Open SFUSERS.DAT " + std::to_string(static_cast<int>(
-                                                    OpenMode::kAppendRead)),
-                          "CreateWhole KELVOR.DAT whole", "LockFile KELVOR.DAT",
-                          "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT", "Now",
-                          "StopRequested"}));
+  EXPECT_EQ(calls,
+            Calls({"Open SFUSERS.DAT " +
+                       std::to_string(static_cast<int>(OpenMode::kAppendRead)),
+                   "CreateWhole KELVOR.DAT whole", "LockFile KELVOR.DAT",
+                   "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT",
+                   "Rename KELVOR.UNT KELVOR.UND " +
+                       std::to_string(static_cast<int>(RenameMode::kKeep)),
+                   "Now", "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {

@@ -147,6 +147,14 @@ IoStatus FaultEnv::LockFile(const std::string& dos_name,
   return EnvWrapper::LockFile(dos_name, lock);
 }
 
+IoStatus FaultEnv::Rename(const std::string& from_dos,
+                          const std::string& to_dos, RenameMode mode) {
+  const std::string key = FileKey(from_dos);
+  if (IoStatus s = Hit(key, FileOp::kRename); !s.ok()) return s;
+  Trace(key, FileOp::kRename, 0, 0);
+  return EnvWrapper::Rename(from_dos, to_dos, mode);
+}
+
 bool FaultEnv::StopRequested() {
   ++checks_;
   if (checks_ > kRunawayCount) {

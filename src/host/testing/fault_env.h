@@ -61,6 +61,8 @@ class FaultEnv : public EnvWrapper {
                        size_t n) override;
   IoStatus LockFile(const std::string& dos_name,
                     std::unique_ptr<FileLock>* lock) override;
+  IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
+                  RenameMode mode) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override;
 

@@ -93,6 +93,22 @@ IoStatus MemEnv::LockFile(const std::string& dos_name,
   return IoStatus::Ok();
 }
 
+IoStatus MemEnv::Rename(const std::string& from_dos, const std::string& to_dos,
+                        RenameMode mode) {
+  auto from = files_.find(FileKey(from_dos));
+  if (from == files_.end()) {
+    return IoStatus::Error(ENOENT, FileOp::kRename, from_dos);
+  }
+  const std::string to = FileKey(to_dos);
+  if (mode == RenameMode::kKeep && files_.count(to) != 0) {
+    return IoStatus::Error(EEXIST, FileOp::kRename, to_dos);
+  }
+  std::shared_ptr<std::string> data = from->second;
+  files_.erase(from);
+  files_[to] = std::move(data);
+  return IoStatus::Ok();
+}
+
 void MemEnv::SetFile(const std::string& dos_name, std::string bytes) {
   files_[FileKey(dos_name)] = std::make_shared<std::string>(std::move(bytes));
 }

@@ -1,0 +1,145 @@
+#include "journal/journal_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "host/failure_text.h"
+#include "journal/journal_reader.h"
+
+namespace kelvor {
+namespace {
+
+// Copies `file`'s bytes from `from` up to `to` to the end of `out`, written
+// at *at onwards.
+IoStatus CopyRange(File& file, uint64_t from, uint64_t to, File& out,
+                   uint64_t* at) {
+  std::vector<char> buffer(
+      static_cast<size_t>(std::min<uint64_t>(1 << 20, to - from)));
+  while (from < to) {
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(buffer.size(), to - from));
+    size_t got = 0;
+    IoStatus s = file.ReadAt(from, buffer.data(), want, &got);
+    if (!s.ok()) return s;
+    if (got != want) {
+      return IoStatus::Refused(EIO, "the journal was cut short", {});
+    }
+    if (s = out.WriteAt(*at, buffer.data(), got); !s.ok()) return s;
+    from += got;
+    *at += got;
+  }
+  return IoStatus::Ok();
+}
+
+}  // namespace
+
+std::string KeptAsideName(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "KELVOR.U%02d", n);
+  return name;
+}
+
+IoStatus KeepJournalAside(Env& env, std::string* kept_as) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string name = KeptAsideName(n);
+    const IoStatus s = env.Rename(kJournalFileName, name, RenameMode::kKeep);
+    if (s.ok()) {
+      *kept_as = name;
+      return s;
+    }
+    if (s.error() != EEXIST) return s;
+  }
+  return IoStatus::Refused(EEXIST, "KELVOR.U01 to KELVOR.U99 are all taken",
+                           {});
+}
+
+IoStatus JournalWriter::Begin(const std::string& first) {
+  Journal old;
+  std::string damage;
+  IoStatus s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
+  if (!s.ok()) return s;
+  if (!damage.empty()) {
+    // Never written over: it may hold the only way back from some night.
+    if (s = KeepJournalAside(env_, &kept_aside_); !s.ok()) return s;
+    old = Journal{};
+  }
+  start_.serial = old.last_serial + 1;
+  // The serial is in the start frame: made again now that it is known.
+  std::string bytes;
+  AppendStartFrame(&bytes, start_);
+  bytes.append(first, bytes.size(), std::string::npos);
+
+  if (old.exists && !old.torn &&
+      old.runs.size() < static_cast<size_t>(kJournalRuns)) {
+    if (s = env_.Open(kJournalFileName, OpenMode::kAppend, &file_); !s.ok()) {
+      return s;
+    }
+    if (s = file_->Append(bytes.data(), bytes.size()); !s.ok()) return s;
+    begun_ = true;
+    return s;
+  }
+
+  // The oldest runs past the bound, or the bytes of a write cut short,
+  // leave by writing the kept runs afresh under another name.
+  std::unique_ptr<File> temp;
+  if (s = env_.Open(kJournalTempName, OpenMode::kCreateTruncate, &temp);
+      !s.ok()) {
+    return s;
+  }
+  std::string header;
+  AppendJournalHeader(&header);
+  uint64_t at = 0;
+  if (s = temp->WriteAt(at, header.data(), header.size()); !s.ok()) return s;
+  at += header.size();
+  if (!old.runs.empty()) {
+    const size_t keep = static_cast<size_t>(kJournalRuns - 1);
+    const size_t first_kept =
+        old.runs.size() > keep ? old.runs.size() - keep : 0;
+    std::unique_ptr<File> source;
+    if (s = env_.Open(kJournalFileName, OpenMode::kRead, &source); !s.ok()) {
+      return s;
+    }
+    s = CopyRange(*source, old.runs[first_kept].offset, old.good_bytes, *temp,
+                  &at);
+    if (!s.ok()) return s;
+  }
+  if (s = temp->WriteAt(at, bytes.data(), bytes.size()); !s.ok()) return s;
+  if (s = temp->Close(); !s.ok()) return s;
+  if (s = env_.Rename(kJournalTempName, kJournalFileName, RenameMode::kReplace);
+      !s.ok()) {
+    return s;
+  }
+  begun_ = true;
+  return env_.Open(kJournalFileName, OpenMode::kAppend, &file_);
+}
+
+IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
+  if (entries.empty()) return IoStatus::Ok();
+  bytes_.clear();
+  if (!begun_) AppendStartFrame(&bytes_, start_);
+  AppendChangesFrame(&bytes_, entries);
+  if (!begun_) return Begin(bytes_);
+  if (file_ == nullptr) {
+    return IoStatus::Refused(EBADF, "the journal is not open", {});
+  }
+  return file_->Append(bytes_.data(), bytes_.size());
+}
+
+IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
+  if (!begun_ || file_ == nullptr) return IoStatus::Ok();
+  bytes_.clear();
+  AppendEndFrame(&bytes_, end, changed);
+  IoStatus s = file_->Append(bytes_.data(), bytes_.size());
+  const IoStatus closed = file_->Close();
+  file_.reset();
+  return s.ok() ? closed : s;
+}
+
+void ReportJournalFailed(Diagnostics& diag, const IoStatus& s,
+                         const std::string& what) {
+  diag.Report("undo journal " + FailureText(s, kJournalFileName, what));
+}
+
+}  // namespace kelvor

@@ -1,0 +1,59 @@
+// A BBS folder in memory that lives across runs, so that nights, the
+// utility and kelvor-undo can follow one another over one journal: each
+// run through a FaultEnv that a test may arm, at a clock it may set.
+#ifndef KELVOR_UNDO_TESTING_UNDO_WORLD_H_
+#define KELVOR_UNDO_TESTING_UNDO_WORLD_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/testing/fault_env.h"
+#include "host/testing/mem_env.h"
+
+namespace kelvor {
+
+struct WorldRun {
+  int status = -1;
+  std::string out;     // kelvor-undo's standard output
+  std::string reason;  // the line for standard error, "" for none
+  // Writes, appends and renames that reached the folder's files.
+  int writes = 0;
+  // FaultEnv::Count of every operation on each of the folder's files.
+  std::map<std::pair<std::string, FileOp>, int> counts;
+};
+
+class UndoWorld {
+ public:
+  using Arm = std::function<void(FaultEnv&)>;
+  // KELVOR.DAT restamping and logging to KELVOR.LOG, and `users`.
+  explicit UndoWorld(const std::string& users);
+
+  // kelvor with `args` and `keys` typed.
+  WorldRun Kelvor(const std::vector<std::string>& args,
+                  const std::string& keys = "", const Arm& arm = {});
+  // kelvor-undo with `args`.
+  WorldRun Undo(const std::vector<std::string>& args, const Arm& arm = {});
+
+  void SetNow(const ClockReading& now) { now_ = now; }
+  std::string File(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void SetFile(const std::string& name, const std::string& bytes) {
+    mem_.SetFile(name, bytes);
+  }
+  MemEnv& mem() { return mem_; }
+
+ private:
+  MemEnv mem_;
+  ClockReading now_{1993, 3, 31, 22, 15, 42};
+};
+
+// Counts of writes of every kind (write, append, rename) that reached
+// any file in the run, for "changes nothing".
+int WritesOf(const FaultEnv& env, const std::vector<std::string>& names);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_UNDO_TESTING_UNDO_WORLD_H_

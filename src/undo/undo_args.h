@@ -1,0 +1,40 @@
+// kelvor-undo's command line: list, or restore RUN, and the options the
+// report takes.
+#ifndef KELVOR_UNDO_UNDO_ARGS_H_
+#define KELVOR_UNDO_UNDO_ARGS_H_
+
+#include <string>
+#include <vector>
+
+#include "report/report_args.h"
+#include "report/report_output.h"
+
+namespace kelvor {
+
+enum class UndoVerb { kList, kRestore };
+
+struct UndoRequest {
+  UndoVerb verb = UndoVerb::kList;
+  Format format = Format::kTable;
+  std::string dir;  // -C DIR; empty for the current folder
+  long run = 0;     // restore: 1 the newest
+  bool dry_run = false;
+};
+
+struct ParsedUndoArgs {
+  ArgsOutcome outcome = ArgsOutcome::kBad;
+  UndoRequest request;
+  // kHelp and kVersion: the text for standard output. kBad: what was wrong,
+  // one line without the program's name.
+  std::string message;
+};
+
+// `args` are the words after the program's name.
+ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args);
+
+// The usage lines a bad command line shows; --help shows them first.
+extern const char kUndoUsage[];
+
+}  // namespace kelvor
+
+#endif  // KELVOR_UNDO_UNDO_ARGS_H_

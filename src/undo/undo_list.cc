@@ -1,0 +1,129 @@
+// list: the journal's runs, newest first, and the journals kept aside.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "report/report_writer.h"
+#include "undo/undo.h"
+#include "undo/undo_verbs.h"
+
+namespace kelvor {
+namespace {
+
+struct ListRow {
+  long run = 0;
+  const JournalRun* journal_run = nullptr;
+  std::string started;
+  long undone_by = 0;  // 0: none
+};
+
+MaybeNumber If(bool has, long long value) { return MaybeNumber{has, value}; }
+
+constexpr auto kListColumns = MakeColumns<ListRow>(
+    Column{"RUN", "run", 4, [](const ListRow& r) { return Number{r.run}; }},
+    Column{"KIND", "kind", 7,
+           [](const ListRow& r) {
+             return Text{RunKindName(r.journal_run->start.kind)};
+           }},
+    Column{"STARTED", "started", 19,
+           [](const ListRow& r) { return Text{r.started}; }},
+    Column{"FROM", "from_level", 6,
+           [](const ListRow& r) {
+             const RunStart& s = r.journal_run->start;
+             return If(s.kind == RunKind::kNight, s.from_level);
+           },
+           "-"},
+    Column{"TO", "to_level", 6,
+           [](const ListRow& r) {
+             const RunStart& s = r.journal_run->start;
+             return If(s.kind == RunKind::kNight, s.to_level);
+           },
+           "-"},
+    Column{"DAYS", "days", 6,
+           [](const ListRow& r) {
+             const RunStart& s = r.journal_run->start;
+             return If(s.kind == RunKind::kNight, s.days);
+           },
+           "-"},
+    Column{"LEVEL", "level", 6,
+           [](const ListRow& r) {
+             const RunStart& s = r.journal_run->start;
+             return If(s.kind == RunKind::kUtility, s.level);
+           },
+           "-"},
+    Column{"CHANGED", "changed", 8,
+           [](const ListRow& r) {
+             return Number{static_cast<long long>(r.journal_run->entry_count)};
+           }},
+    Column{
+        "ENDED", "ended", 10,
+        [](const ListRow& r) { return Text{RunEndName(r.journal_run->end)}; }},
+    Column{"UNDONE BY", "undone_by", kLastColumn,
+           [](const ListRow& r) { return If(r.undone_by != 0, r.undone_by); },
+           "-"});
+
+}  // namespace
+
+std::string StartedText(const ClockReading& t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d",
+                t.year % 10000, t.month % 100, t.day % 100, t.hour % 100,
+                t.minute % 100, t.second % 100);
+  return text;
+}
+
+std::vector<std::string> KeptAsideJournals(Env& env) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 99; ++n) {
+    std::unique_ptr<File> file;
+    const std::string name = KeptAsideName(n);
+    if (!env.Open(name, OpenMode::kRead, &file).ok()) break;
+    names.push_back(name);
+  }
+  return names;
+}
+
+int ListRuns(const UndoRequest&, ReportWriter& writer, ReportContext& ctx) {
+  Journal journal;
+  std::string damage;
+  if (!ReadUndoJournal(ctx, 0, &journal, &damage)) return kReportFailed;
+  const std::vector<std::string> kept = KeptAsideJournals(*ctx.env);
+  const std::string shown = ShownPath(ctx.host_path(kJournalFileName));
+
+  writer.Begin(kListColumns, {{"journal", shown}});
+  const size_t count = journal.runs.size();
+  for (size_t i = 0; i < count; ++i) {
+    const JournalRun& run = journal.runs[count - 1 - i];
+    ListRow row;
+    row.run = static_cast<long>(i) + 1;
+    row.journal_run = &run;
+    row.started = StartedText(run.start.started);
+    // The newest undo that took this run back, by its number in the list.
+    for (size_t k = count - 1; k > count - 1 - i; --k) {
+      const RunStart& later = journal.runs[k].start;
+      if (later.kind == RunKind::kUndo && later.restores == run.start.serial) {
+        row.undone_by = static_cast<long>(count - k);
+        break;
+      }
+    }
+    writer.WriteRow(kListColumns, row);
+  }
+  std::string lines;
+  char text[160];
+  std::snprintf(text, sizeof text, "%zu run(s) in the journal %s.\n", count,
+                shown.c_str());
+  lines += text;
+  if (!journal.exists) lines = "No journal: " + shown + " is not there.\n";
+  for (const std::string& name : kept) {
+    lines += "A journal that could not be read was kept aside as " +
+             ShownPath(ctx.host_path(name)) + ".\n";
+  }
+  writer.End({{"runs", static_cast<long long>(count)},
+              {"kept_aside", static_cast<long long>(kept.size())}},
+             lines);
+  return kReportOk;
+}
+
+}  // namespace kelvor

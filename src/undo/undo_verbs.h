@@ -1,0 +1,32 @@
+// The verbs of kelvor-undo and what they share.
+#ifndef KELVOR_UNDO_UNDO_VERBS_H_
+#define KELVOR_UNDO_UNDO_VERBS_H_
+
+#include <string>
+#include <vector>
+
+#include "journal/journal_reader.h"
+#include "report/report.h"
+#include "report/report_writer.h"
+#include "undo/undo_args.h"
+
+namespace kelvor {
+
+// KELVOR.UND into *journal, the entries of run `keep_serial` kept. False
+// (the reason noted) where it could not be read or is damaged: a damaged
+// journal is left as it stands for the next walking run to keep aside.
+bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
+                     std::string* damage);
+
+// "YYYY-MM-DD hh:mm:ss".
+std::string StartedText(const ClockReading& t);
+
+// The names of the journals kept aside, in the order they were.
+std::vector<std::string> KeptAsideJournals(Env& env);
+
+int ListRuns(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx);
+int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx);
+
+}  // namespace kelvor
+
+#endif  // KELVOR_UNDO_UNDO_VERBS_H_

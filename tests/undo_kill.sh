@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# SIGKILL at chosen moments of a large nightly run, then "kelvor-undo
+# restore 1": the user file is byte for byte what it was before the night,
+# however far the night had got. A kill lands at a journal write, at the
+# user file's write of a random user, at a log write, or once the journal
+# reaches a random size, wherever the program is then.
+#   bash tests/undo_kill.sh <path-to-kelvor> <build-dir> [kills]
+set -uo pipefail
+kelvor=$(realpath "$1")
+build=$(realpath "${2:-$(dirname "$1")}")
+kills=${3:-16}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/harness.sh"
+gen=$build/gen_users
+undo=$build/kelvor-undo
+[ -x "$gen" ] || skip "gen_users is missing"
+[ -x "$undo" ] || skip "kelvor-undo is missing"
+export LC_ALL=C
+work=$(mktemp -d)
+trap '[ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+build_fail_io "$work"
+"${CC:-cc}" -O2 -o kill_when_grown "$here/lib/kill_when_grown.c" || skip "kill_when_grown does not build"
+
+# A third of the users due, restamped: the journal holds old and new dates.
+users=400000
+"$gen" original.dat "$users" 31 --level=20 --fraction=0.33 || exit 1
+{ printf '\x01\x00\x01\x00\x01\x00%s' 'KELVOR.LOG'; head -c 40 /dev/zero; } >KELVOR.DAT
+cp original.dat SFUSERS.DAT
+"$kelvor" 20 10 0 >/dev/null || { echo "FAIL: the complete run failed"; exit 1; }
+journal_bytes=$(stat -c %s KELVOR.UND)
+blocks=$(((users + 831) / 832))
+
+gate=$work/gate
+mkfifo "$gate"
+random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
+held_or_gone() { [ -e "$gate.1" ] || ended "$pid"; }
+
+mid=0
+for i in $(seq "$kills"); do
+  cp original.dat SFUSERS.DAT
+  rm -f KELVOR.LOG KELVOR.UND KELVOR.UNT "$gate".[0-9]*
+  hold=()
+  case $((i % 4)) in
+    1) n=$(($(random $((blocks - 1))) + 1))
+      moment="at journal append $n"
+      hold=(FAIL_IO_NAME=KELVOR.UND FAIL_IO_OP=write FAIL_IO_N=$n) ;;
+    2) user=$(($(random "$users") + 1))
+      moment="at the write of the first lowered user from #$user"
+      hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pwrite FAIL_IO_AT=$(((user - 1) * 315))) ;;
+    3) n=$(($(random 50000) + 2))
+      moment="at log write $n"
+      hold=(FAIL_IO_NAME=KELVOR.LOG FAIL_IO_OP=write FAIL_IO_N=$n) ;;
+    0) target=$((1 + $(random "$journal_bytes")))
+      moment="at $target journal bytes" ;;
+  esac
+  if [ "${#hold[@]}" -gt 0 ]; then
+    env "${hold[@]}" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "$kelvor" 20 10 0 >/dev/null &
+    pid=$!
+    wait_until 120 "kill $i: the run was neither held $moment nor over" held_or_gone
+    kill -KILL "$pid" 2>/dev/null
+  else
+    "$kelvor" 20 10 0 >/dev/null &
+    pid=$!
+    ./kill_when_grown "$pid" KELVOR.UND "$target"
+  fi
+  wait "$pid" 2>/dev/null
+  pid=
+  what="kill $i $moment"
+  cmp -s original.dat SFUSERS.DAT || mid=$((mid + 1))
+  runs=$("$undo" list --format tsv | tail -n +2 | wc -l)
+  if [ "$runs" = 0 ]; then
+    cmp -s original.dat SFUSERS.DAT || fail "$what: records changed with nothing in the journal"
+    continue
+  fi
+  "$undo" list --format tsv | sed -n 2p | grep -q $'\tunfinished\t' ||
+    fail "$what: the killed night does not read as unfinished"
+  "$undo" restore 1 --format tsv >restore.tsv 2>restore.err ||
+    fail "$what: restore 1 failed: $(cat restore.err)"
+  grep -q $'\tchanged since$' restore.tsv && fail "$what: a record reads as changed since"
+  cmp -s original.dat SFUSERS.DAT || fail "$what: restore 1 did not give the file back"
+done
+echo "$kills kills, $mid of them after some change"
+finish undo_kill
