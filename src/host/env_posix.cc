@@ -2,11 +2,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -25,26 +23,13 @@ IoStatus Failed(int error, FileOp op, const std::string& path) {
   return IoStatus::Error(error, op, AbsoluteHostPath(path));
 }
 
-// Whether /proc/locks lists a whole-file lock (flock) on the file `st`
-// describes; false where the table cannot be read. Lines that begin with
-// "->" are waiters, not holders.
-bool HeldInLockTable(const struct stat& st, bool* held) {
-  std::FILE* table = std::fopen("/proc/locks", "re");
-  if (table == nullptr) return false;
-  char wanted[64];
-  std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(st.st_dev),
-                minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
-  *held = false;
-  char line[256];
-  while (std::fgets(line, sizeof line, table) != nullptr) {
-    if (std::strstr(line, "->") == nullptr &&
-        std::strstr(line, " FLOCK ") != nullptr &&
-        std::strstr(line, wanted) != nullptr) {
-      *held = true;
-    }
-  }
-  std::fclose(table);
-  return true;
+// flock without waiting, `how` LOCK_EX or LOCK_SH; 0 or -1 with errno.
+int TryLock(int fd, int how) {
+  int r;
+  do {
+    r = ::flock(fd, how | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r;
 }
 
 class PosixFile : public File {
@@ -272,10 +257,15 @@ class PosixEnv : public Env {
     // flock, not fcntl: its lock belongs to this open of the file, so
     // closing some other descriptor of the same file does not drop it.
     const int fd = static_cast<PosixFile&>(*opened).Release();
-    int r;
-    do {
-      r = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
+    int r = TryLock(fd, LOCK_EX);
+    if (r != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+      // kelvor-report's probe holds a shared lock for microseconds; a
+      // night that met it must not give up as if another night ran. One
+      // more try a moment later tells the two apart.
+      const struct timespec moment = {0, 20 * 1000 * 1000};
+      ::nanosleep(&moment, nullptr);
+      r = TryLock(fd, LOCK_EX);
+    }
     if (r != 0) {
       const int err = errno;
       ::close(fd);
@@ -317,22 +307,13 @@ class PosixEnv : public Env {
     std::unique_ptr<File> opened;
     IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
     if (!s.ok()) return s;
+    // Shared, so that two probes never stand in each other's way, and
+    // dropped at once by the close; a night that meets it tries again
+    // (LockFile above). The kernel's table of locks would answer without
+    // a lock, but reading it took from 0.05 to 26 ms, as long as the
+    // report's whole scan of a large user file.
     const int fd = static_cast<PosixFile&>(*opened).Release();
-    struct stat st;
-    const bool known = ::fstat(fd, &st) == 0;
-    // The kernel's table of locks answers without taking one: a probe that
-    // took even a shared lock would make a night starting at that instant
-    // find the file locked and give up.
-    if (known && HeldInLockTable(st, held)) {
-      ::close(fd);
-      return IoStatus::Ok();
-    }
-    // No table to read (no /proc): a shared lock, dropped at once, so that
-    // two probes never stand in each other's way.
-    int r;
-    do {
-      r = ::flock(fd, LOCK_SH | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
+    const int r = TryLock(fd, LOCK_SH);
     const int err = r == 0 ? 0 : errno;
     ::close(fd);
     if (err == EWOULDBLOCK || err == EAGAIN) {

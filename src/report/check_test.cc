@@ -55,6 +55,8 @@ TEST(CheckTest, AGoodFolderRunsAndEveryLineSaysWhatItFound) {
           "place",
           "users ok: 2 users, and a trailing piece of 4 bytes that is no user "
           "(the night leaves it)",
+          "undo journal ok: KELVOR.UND: not there yet; the first night that "
+          "changes a user makes it",
           "terminal ok: TERM unset: the final screen is printed as text; "
           "UTF-8: code page 437 glyphs",
       }));
@@ -133,6 +135,21 @@ TEST(CheckTest, EachBrokenSetUpFailsWithTheNightsOwnReason) {
        "user file FAIL: SFUSERS.DAT: No such file or directory: run the "
        "check in the BBS's folder, or give it with -C",
        "SFUSERS.DAT: No such file or directory"},
+      {"a journal that cannot be made",
+       {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", Settings("", false)}},
+       [](MemEnv& m) { m.SetReadOnly("KELVOR.UND"); },
+       "undo journal FAIL: KELVOR.UND: Permission denied: the night makes it "
+       "beside KELVOR.DAT before its first change; let the night's account "
+       "write the folder",
+       "undo journal KELVOR.UND: Permission denied"},
+      {"a read-only journal",
+       {{"SFUSERS.DAT", kUsers},
+        {"KELVOR.DAT", Settings("", false)},
+        {"KELVOR.UND", "KVUN"}},
+       [](MemEnv& m) { m.SetReadOnly("KELVOR.UND"); },
+       "undo journal FAIL: KELVOR.UND: Permission denied: the night reads and "
+       "appends to it: let its account do both",
+       "undo journal KELVOR.UND: Permission denied"},
       {"the lock held",
        {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", Settings("", false)}},
        [&held](MemEnv& m) {
@@ -159,6 +176,27 @@ TEST(CheckTest, EachBrokenSetUpFailsWithTheNightsOwnReason) {
     EXPECT_EQ(run.error, "a night would change nobody here: " + c.reason);
     EXPECT_EQ(run.files, c.files);
   }
+}
+
+// A journal of another form stops no night: the night keeps it aside.
+TEST(CheckTest, AJournalThatCannotBeReadIsKeptAsideByTheNight) {
+  const FileSet files{{"SFUSERS.DAT", kUsers},
+                      {"KELVOR.DAT", Settings("", false)},
+                      {"KELVOR.UND", "not a journal at all"}};
+  const ReportRun run =
+      RunReportOver(files, {"check", "--format", "json"}, kNow);
+  EXPECT_EQ(run.status, 0) << run.error;
+  const std::vector<std::string> lines = Lines(run);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_TRUE(
+      lines[5].starts_with("undo journal ok: KELVOR.UND: cannot be "
+                           "read ("))
+      << lines[5];
+  EXPECT_TRUE(
+      lines[5].ends_with("); the next night keeps it aside and "
+                         "starts a new one"))
+      << lines[5];
+  EXPECT_EQ(run.files, files);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "host/failure_text.h"
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
 #include "report/report_output.h"
 #include "settings/settings.h"
 #include "userfile/user_file.h"
@@ -203,6 +205,66 @@ struct Checker {
                              " bytes that is no user (the night leaves it)"));
   }
 
+  // The night writes the journal before its first change: one it cannot
+  // make or append to stops the night there; one it cannot read (another
+  // program's, another version) it keeps aside and starts anew.
+  void UndoJournal() {
+    const std::string host = Host(kJournalFileName);
+    PathFacts facts;
+    const IoStatus looked = ctx.env->Inspect(kJournalFileName, &facts);
+    auto fail = [&](int error, const char* what_to_do) {
+      const std::string status =
+          IoStatus::Error(error, FileOp::kOpen, host).ToString();
+      Fail("undo journal", status + ": " + what_to_do,
+           "undo journal " + status);
+    };
+    if (!looked.ok()) {
+      Fail("undo journal", looked.ToString(),
+           "undo journal " + looked.ToString());
+      return;
+    }
+    if (!facts.exists) {
+      if (!facts.writable) {
+        fail(EACCES,
+             "the night makes it beside KELVOR.DAT before its first change; "
+             "let the night's account write the folder");
+      } else {
+        Ok("undo journal",
+           host +
+               ": not there yet; the first night that changes a user "
+               "makes it");
+      }
+      return;
+    }
+    if (!facts.regular) {
+      fail(EINVAL, "not a file; move it away");
+      return;
+    }
+    if (!facts.readable || !facts.writable) {
+      fail(EACCES,
+           "the night reads and appends to it: let its account do both");
+      return;
+    }
+    Journal journal;
+    std::string damage;
+    const IoStatus read =
+        ReadJournal(*ctx.env, kJournalFileName, 0, &journal, &damage);
+    if (!read.ok()) {
+      Fail("undo journal", read.ToString(), "undo journal " + read.ToString());
+      return;
+    }
+    if (!damage.empty()) {
+      Ok("undo journal", host + ": cannot be read (" + ShownText(damage) +
+                             "); the next night keeps it aside and starts a "
+                             "new one");
+      return;
+    }
+    const size_t runs = journal.runs.size();
+    Ok("undo journal", host + ": " + Decimal(static_cast<long long>(runs)) +
+                           (runs == 1 ? " run" : " runs") +
+                           " kept; kelvor-undo list shows them");
+  }
+
   void Terminal() {
     const TerminalFacts& t = ctx.terminal;
     std::string detail =
@@ -231,7 +293,7 @@ NightCheck CheckNight(ReportContext& ctx) {
     c.Fail("change log", "not looked at: the settings do not load", "");
   }
   c.Users();
-  // The undo journal's line goes here, once the night keeps one.
+  c.UndoJournal();
   c.Terminal();
   return std::move(c.result);
 }
