@@ -5,7 +5,9 @@
  * that logs every change as it makes it must. Before a block's first
  * record write, the entries of all its users at the level go to JOURNAL
  * in one write, as the undo journal takes them (24 bytes a user and a
- * frame around them). Nothing is shown.
+ * frame around them). Between the fresh read and the write, the file's
+ * end is asked with one seek, as a run must that never writes a record
+ * past the end of a file cut behind it. Nothing is shown.
  *   minimal_io FILE LEVEL LOG JOURNAL */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         journaled = 1;
         if (write(journal, entries, n) != (ssize_t)n) return 1;
       }
+      if (lseek(fd, 0, SEEK_END) < at + RECORD) return 1;
       fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
       if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
       const int name_length = (signed char)fresh[0] < 0 ? 0 : fresh[0];
