@@ -15,7 +15,7 @@ struct CheckRow {
 };
 
 constexpr auto kCheckColumns = MakeColumns<CheckRow>(
-    Column{"CHECK", "check", 10,
+    Column{"CHECK", "check", 12,
            [](const CheckRow& r) {
              return Text{r.first ? std::string_view(r.line.check) : ""};
            }},
@@ -28,8 +28,8 @@ constexpr auto kCheckColumns = MakeColumns<CheckRow>(
            [](const CheckRow& r) { return Text{r.detail}; }});
 
 // The columns the table's detail has of the terminal's 80: it begins in
-// the 21st.
-constexpr int kDetailColumns = 80 - 20;
+// the 23rd ("undo journal", the longest check, is 12 wide).
+constexpr int kDetailColumns = 80 - 22;
 
 // `detail` in pieces of at most kDetailColumns columns, broken at blanks
 // (a word longer than that stays whole).

@@ -65,9 +65,9 @@ TEST(CheckTest, AGoodFolderRunsAndEveryLineSaysWhatItFound) {
 
   // The table fits 80 columns: a long detail goes on under itself.
   const ReportRun table = RunReportOver(files, {"check"}, kNow);
-  EXPECT_NE(table.out.find("\nusers       ok      2 users, and a trailing "
+  EXPECT_NE(table.out.find("\nusers         ok      2 users, and a trailing "
                            "piece of 4 bytes that is no user\n"
-                           "                    (the night leaves it)\n"),
+                           "                      (the night leaves it)\n"),
             std::string::npos)
       << table.out;
   size_t start = 0;
