@@ -1,8 +1,6 @@
 #include "report/report_args.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <optional>
 
 #include "host/ascii.h"
@@ -93,18 +91,6 @@ bool AllDigits(const std::string& s, size_t from, size_t n) {
   return true;
 }
 
-// Asked for anywhere before a "--": help wins over everything else, so
-// that "kelvor-report preview --help" helps rather than asking for FROM.
-ArgsOutcome AskedFor(const std::vector<std::string>& args) {
-  bool version = false;
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") return ArgsOutcome::kHelp;
-    if (a == "--version") version = true;
-  }
-  return version ? ArgsOutcome::kVersion : ArgsOutcome::kRun;
-}
-
 // "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
 bool ParseIsoDate(const std::string& text, ClockReading* date) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
@@ -170,12 +156,6 @@ std::string Escaped(std::string_view word) {
   return out;
 }
 
-// An option's name, where a word that begins with "-" and a digit is a
-// word (a negative level), as is "-" alone.
-bool IsOption(const std::string& a) {
-  return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9');
-}
-
 const OptionName* FindOption(const std::string& name) {
   for (const OptionName& o : kOptionNames) {
     if (name == o.name) return &o;
@@ -213,9 +193,50 @@ bool ParseUserNumber(const std::string& text, long* user) {
 
 std::string EscapedWord(std::string_view word) { return Escaped(word); }
 
+ArgsOutcome HelpOrVersionAskedFor(const std::vector<std::string>& args) {
+  bool version = false;
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return ArgsOutcome::kHelp;
+    if (a == "--version") version = true;
+  }
+  return version ? ArgsOutcome::kVersion : ArgsOutcome::kRun;
+}
+
+bool IsOptionWord(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' &&
+         !(word[1] >= '0' && word[1] <= '9');
+}
+
+OptionWord SplitOptionWord(const std::string& word) {
+  OptionWord split;
+  split.name = word;
+  if (const size_t eq = word.find('=');
+      word.rfind("--", 0) == 0 && eq != word.npos) {
+    split.name = word.substr(0, eq);
+    split.has_value = true;
+    split.value = word.substr(eq + 1);
+  } else if (word.size() > 2 && word.rfind("-C", 0) == 0) {
+    split.name = "-C";
+    split.has_value = true;
+    split.value = word.substr(2);
+  }
+  return split;
+}
+
+bool FormatNamed(const std::string& name, Format* format) {
+  for (const FormatName& f : kFormatNames) {
+    if (name == f.name) {
+      *format = f.format;
+      return true;
+    }
+  }
+  return false;
+}
+
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
-  parsed.outcome = AskedFor(args);
+  parsed.outcome = HelpOrVersionAskedFor(args);
   if (parsed.outcome == ArgsOutcome::kHelp) {
     parsed.message = std::string(kReportUsage) + kReportHelpDetails;
     return parsed;
@@ -240,7 +261,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   bool only_words = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (only_words || !IsOption(a)) {
+    if (only_words || !IsOptionWord(a)) {
       words.push_back(a);
       continue;
     }
@@ -248,16 +269,10 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       only_words = true;
       continue;
     }
-    // "--name value", "--name=value", and "-Cvalue" for -C.
-    std::string name = a;
+    const OptionWord split = SplitOptionWord(a);
+    const std::string& name = split.name;
     std::optional<std::string> value;
-    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != a.npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    } else if (a.size() > 2 && a.rfind("-C", 0) == 0) {
-      name = "-C";
-      value = a.substr(2);
-    }
+    if (split.has_value) value = split.value;
     const OptionName* option = FindOption(name);
     if (option == nullptr) {
       return bad("unknown option '" + Escaped(name) +
@@ -271,17 +286,12 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       value = args[++i];
     }
     switch (option->option) {
-      case Option::kFormat: {
-        const FormatName* f =
-            std::find_if(std::begin(kFormatNames), std::end(kFormatNames),
-                         [&](const FormatName& n) { return *value == n.name; });
-        if (f == std::end(kFormatNames)) {
+      case Option::kFormat:
+        if (!FormatNamed(*value, &r.format)) {
           return bad(std::string(option->name) + ": " + option->expected +
                      ", not '" + Escaped(*value) + "'");
         }
-        r.format = f->format;
         break;
-      }
       case Option::kDir:
         if (value->empty()) {
           return bad(std::string(option->name) + ": " + option->expected +

@@ -57,6 +57,28 @@ std::string EscapedWord(std::string_view word);
 // The usage lines --help shows first.
 extern const char kReportUsage[];
 
+// The pieces of this command line that kelvor-undo's shares.
+
+// kHelp or kVersion where asked for anywhere before a "--" (help wins, so
+// that a verb's --help helps rather than asking for its words); else kRun.
+ArgsOutcome HelpOrVersionAskedFor(const std::vector<std::string>& args);
+
+// An option's name, where a word that begins with "-" and a digit is a
+// word (a negative level), as is "-" alone.
+bool IsOptionWord(const std::string& word);
+
+// An option word as "--name=value", "-Cvalue" or the name alone (its value
+// then the next word).
+struct OptionWord {
+  std::string name;
+  bool has_value = false;
+  std::string value;
+};
+OptionWord SplitOptionWord(const std::string& word);
+
+// The format --format names ("table", "tsv", "json"); false for another.
+bool FormatNamed(const std::string& name, Format* format);
+
 }  // namespace kelvor
 
 #endif  // KELVOR_REPORT_REPORT_ARGS_H_

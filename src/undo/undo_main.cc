@@ -1,6 +1,5 @@
 // kelvor-undo: lists the runs the undo journal holds and takes one back.
 // See kelvor-undo(1).
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,9 @@ int main(int argc, char** argv) {
                  ? kelvor::kReportOk
                  : kelvor::kReportFailed;
     case kelvor::ArgsOutcome::kBad:
+      // One line, as every failure of the program gets: what was wrong
+      // and what is expected.
       Say(parsed.message);
-      kelvor::WriteAll(2, kelvor::kUndoUsage, std::strlen(kelvor::kUndoUsage));
       return kelvor::kReportBadUsage;
     case kelvor::ArgsOutcome::kRun:
       break;
