@@ -7,11 +7,42 @@
 
 #include "host/testing/temp_dir.h"
 #include "report/testing/run_binary.h"
+#include "settings/settings.h"
+#include "userfile/testing/user_fixture.h"
 
 namespace kelvor {
 namespace {
 
 const std::string kUndo = KELVOR_UNDO_BINARY;
+const std::string kKelvor = KELVOR_BINARY;
+
+// A board whose night lowered two users and restamped them, logging it:
+// the journal holds that night as run 1. The user file as before it in
+// *before.
+void NightRanIn(const TempDir& dir, std::string* before) {
+  SettingsRecord s;
+  s.replace_stamp = 1;
+  s.log_changes = 1;
+  SetLogPath(&s, "KELVOR.LOG");
+  const auto b = EncodeSettings(s);
+  dir.Write("KELVOR.DAT", std::string(b.begin(), b.end()));
+  *before = Bytes({MakeUser("ANN", 20, PackDate(1990, 1, 1), 0x1234),
+                   MakeUser("BOB", 20, PackDate(1991, 2, 3), 0x4321),
+                   MakeUser("YOUNG", 20, PackDate(2099, 1, 1))});
+  dir.Write("SFUSERS.DAT", *before);
+  const BinaryRun night = RunBinary({kKelvor, "20", "10", "30"}, dir.path());
+  ASSERT_EQ(night.status, 0) << night.err;
+  ASSERT_NE(dir.Read("SFUSERS.DAT"), *before);
+}
+
+// kelvor-undo in `dir` with `args` and standard output as `redirect` puts
+// it.
+BinaryRun UndoInto(const TempDir& dir, const std::string& args,
+                   const std::string& redirect) {
+  return RunBinary({"/bin/sh", "-c",
+                    "\"$0\" -C \"$1\" " + args + " " + redirect, kUndo,
+                    dir.path()});
+}
 
 BinaryRun Undo(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {kUndo, "-C", dir.path()});
@@ -62,6 +93,35 @@ TEST(UndoBinaryTest, EachMistakeOfTheCommandLineIsOneLineInOurWords) {
   const BinaryRun help = RunBinary({kUndo, "restore", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage:\n", 0), 0u);
+}
+
+TEST(UndoBinaryTest, LostOutputIsAFailureAndARestoreSaysItWasDone) {
+  const std::string said =
+      "kelvor-undo: standard output could not be written: ";
+  const struct {
+    const char* redirect;
+    std::string reason;
+  } outputs[] = {{">&-", "it is closed"},
+                 {">/dev/full", "No space left on device"}};
+  for (const auto& output : outputs) {
+    TempDir dir;
+    std::string before;
+    NightRanIn(dir, &before);
+    for (const char* args :
+         {"list", "list --format json", "restore 1 --dry-run", "--version"}) {
+      const BinaryRun run = UndoInto(dir, args, output.redirect);
+      EXPECT_EQ(run.status, 1) << args << " " << output.redirect;
+      EXPECT_EQ(run.err, said + output.reason + "\n")
+          << args << " " << output.redirect;
+    }
+    // The report of a restore is lost, not the restore.
+    const BinaryRun restore = UndoInto(dir, "restore 1", output.redirect);
+    EXPECT_EQ(restore.status, 1) << output.redirect;
+    EXPECT_EQ(restore.err, said + output.reason +
+                               " (the restore of run 1 was done all the "
+                               "same)\n");
+    EXPECT_EQ(dir.Read("SFUSERS.DAT"), before) << output.redirect;
+  }
 }
 
 }  // namespace
