@@ -1,7 +1,11 @@
 // The real kelvor-undo: what a sysop or a script sees on standard error and
 // in the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +126,73 @@ TEST(UndoBinaryTest, LostOutputIsAFailureAndARestoreSaysItWasDone) {
                                "same)\n");
     EXPECT_EQ(dir.Read("SFUSERS.DAT"), before) << output.redirect;
   }
+}
+
+TEST(UndoBinaryTest, EveryLineNamesItsFileByItsAbsolutePath) {
+  // Run in the board's folder without -C, as a crontab's "cd /bbs &&"
+  // does: the line must still say which board.
+  TempDir dir;
+  std::string before;
+  NightRanIn(dir, &before);
+  const std::string night = dir.Read("SFUSERS.DAT");
+  const std::string journal = dir.Read("KELVOR.UND");
+  const std::string at = dir.path() + "/";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void()> set_up;
+    std::string err;
+  } cases[] = {
+      {"a run past the journal's",
+       {"restore", "2"},
+       [] {},
+       "run 2 is not in the journal " + at + "KELVOR.UND (it holds 1 run(s))"},
+      {"a damaged journal",
+       {"list"},
+       [&] { dir.Write("KELVOR.UND", "not a journal"); },
+       "undo journal " + at +
+           "KELVOR.UND: cannot be read: not an undo journal"},
+      {"the user file gone",
+       {"restore", "1"},
+       [&] { ::unlink(dir.File("SFUSERS.DAT").c_str()); },
+       at + "SFUSERS.DAT: No such file or directory"},
+      {"the log's folder gone",
+       {"restore", "1"},
+       [&] {
+         SettingsRecord s;
+         s.log_changes = 1;
+         SetLogPath(&s, "LOGS\\KELVOR.LOG");
+         const auto b = EncodeSettings(s);
+         dir.Write("KELVOR.DAT", std::string(b.begin(), b.end()));
+       },
+       "change log " + at +
+           "LOGS/KELVOR.LOG: No such file or directory (set its path with "
+           "kelvor CONFIG)"},
+  };
+  const std::string settings = dir.Read("KELVOR.DAT");
+  for (const auto& c : cases) {
+    dir.Write("SFUSERS.DAT", night);
+    dir.Write("KELVOR.UND", journal);
+    dir.Write("KELVOR.DAT", settings);
+    c.set_up();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), kUndo);
+    const BinaryRun run = RunBinary(args, dir.path());
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, "kelvor-undo: " + c.err + "\n") << c.what;
+  }
+  // Another kelvor holds the lock: the line says which board.
+  dir.Write("SFUSERS.DAT", night);
+  dir.Write("KELVOR.UND", journal);
+  const int held = ::open(dir.File("KELVOR.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const BinaryRun locked = RunBinary({kUndo, "restore", "1"}, dir.path());
+  ::close(held);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "kelvor-undo: another kelvor is running in " +
+                            dir.path() + " (KELVOR.DAT is locked)\n");
+  EXPECT_EQ(dir.Read("SFUSERS.DAT"), night);
 }
 
 }  // namespace

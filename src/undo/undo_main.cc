@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   ctx.diag = &diag;
   ctx.out = &out;
   ctx.host_path = [&](const std::string& dos_name) {
-    return kelvor::ResolveDosName(dos_name, dir, "/");
+    return kelvor::AbsoluteHostPath(kelvor::ResolveDosName(dos_name, dir, "/"));
   };
   int status = kelvor::RunUndo(parsed.request, ctx);
   const bool written = out.Flush() && stdout_fd.ok();

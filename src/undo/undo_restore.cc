@@ -134,7 +134,8 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   if (const IoStatus s = env.LockFile(kSettingsFileName, &lock);
       !s.ok() && s.op() == FileOp::kLock &&
       (s.error() == EWOULDBLOCK || s.error() == EAGAIN)) {
-    NoteFailure(ctx, "another kelvor is running here (KELVOR.DAT is locked)");
+    NoteFailure(
+        ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
     return kReportFailed;
   }
 
