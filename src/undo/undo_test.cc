@@ -440,5 +440,34 @@ TEST(UndoTest, TablesFit80ColumnsWithNamesOfTheFieldsFullLengthCutThereOnly) {
   EXPECT_EQ(runs["rows"][1]["started"], "1995-06-01 04:30:59");
 }
 
+TEST(UndoTest, ARestoreNeverWritesPastTheEndOfAFileCutBehindIt) {
+  // The BBS cuts the file to ten records at every moment of the restore in
+  // turn: the eleventh user, whom the night lowered, is then no longer in
+  // it, and writing him back would leave a hole of zero bytes before him.
+  const size_t cut = 10 * kUserRecordSize;
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    UndoWorld w(Users());
+    ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+    const std::string night = w.File("SFUSERS.DAT");
+    const WorldRun run = w.Undo({"restore", "1"}, [&](FaultEnv& env) {
+      env.CutAfterRead("SFUSERS.DAT", n, cut);
+    });
+    if (run.counts.at({"SFUSERS.DAT", FileOp::kRead}) < n) break;
+    const std::string users = w.File("SFUSERS.DAT");
+    EXPECT_EQ(users.size(), cut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.reason.ends_with(
+        "SFUSERS.DAT: read failed at user #11: the file no longer holds the "
+        "whole record"))
+        << run.reason;
+    ++cuts;
+  }
+  // Every read was a moment to cut at: at least the two of each of the
+  // five users lowered, the last one just before his write.
+  EXPECT_GE(cuts, 10);
+}
+
 }  // namespace
 }  // namespace kelvor
