@@ -3,7 +3,6 @@
 #include <chrono>
 #include <optional>
 
-#include "host/ascii.h"
 #include "report/report_output.h"
 #include "text/convert_number.h"
 
@@ -156,20 +155,6 @@ std::string Escaped(std::string_view word) {
   return out;
 }
 
-const OptionName* FindOption(const std::string& name) {
-  for (const OptionName& o : kOptionNames) {
-    if (name == o.name) return &o;
-  }
-  return nullptr;
-}
-
-const VerbName* FindVerb(const std::string& word) {
-  for (const VerbName& v : kVerbNames) {
-    if (SameIgnoringAsciiCase(word, v.name)) return &v;
-  }
-  return nullptr;
-}
-
 // "preview, levels, log, check".
 std::string VerbList() {
   std::string list;
@@ -178,15 +163,6 @@ std::string VerbList() {
     list += v.name;
   }
   return list;
-}
-
-// A user number of the log: decimal digits, from 1, as a long holds it.
-bool ParseUserNumber(const std::string& text, long* user) {
-  if (text.empty() || text.size() > 18 || !AllDigits(text, 0, text.size())) {
-    return false;
-  }
-  *user = std::stol(text);
-  return *user >= 1;
 }
 
 }  // namespace
@@ -222,6 +198,14 @@ OptionWord SplitOptionWord(const std::string& word) {
     split.value = word.substr(2);
   }
   return split;
+}
+
+bool ParseNumberFrom1(const std::string& text, long* number) {
+  if (text.empty() || text.size() > 18 || !AllDigits(text, 0, text.size())) {
+    return false;
+  }
+  *number = std::stol(text);
+  return *number >= 1;
 }
 
 bool FormatNamed(const std::string& name, Format* format) {
@@ -273,7 +257,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
     const std::string& name = split.name;
     std::optional<std::string> value;
     if (split.has_value) value = split.value;
-    const OptionName* option = FindOption(name);
+    const OptionName* option = FindNamed(kOptionNames, name, NameCase::kExact);
     if (option == nullptr) {
       return bad("unknown option '" + Escaped(name) +
                  "' (--format, -C, --as-of, --user, --help, --version)");
@@ -311,7 +295,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   }
 
   if (words.empty()) return bad("no command given (" + VerbList() + ")");
-  const VerbName* verb = FindVerb(words[0]);
+  const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
   if (verb == nullptr) {
     return bad("unknown command '" + Escaped(words[0]) + "' (" + VerbList() +
                ")");
@@ -362,7 +346,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       }
       r.has_log_file = given.size() == 1;
       if (r.has_log_file) r.log_file = given[0];
-      if (user_given != nullptr && !ParseUserNumber(user, &r.user)) {
+      if (user_given != nullptr && !ParseNumberFrom1(user, &r.user)) {
         return bad("--user: a user number from 1, not '" + Escaped(user) + "'");
       }
       break;

@@ -1,6 +1,5 @@
 #include "undo/undo_args.h"
 
-#include "host/ascii.h"
 #include "report/report_args.h"
 
 namespace kelvor {
@@ -58,32 +57,6 @@ const char kUndoHelpDetails[] =
 
 constexpr char kVersionText[] = "kelvor-undo 1.20\n";
 
-const OptionName* FindOption(const std::string& name) {
-  for (const OptionName& o : kOptionNames) {
-    if (name == o.name) return &o;
-  }
-  return nullptr;
-}
-
-const VerbName* FindVerb(const std::string& word) {
-  for (const VerbName& v : kVerbNames) {
-    if (SameIgnoringAsciiCase(word, v.name)) return &v;
-  }
-  return nullptr;
-}
-
-// A run number: decimal digits, from 1, as a long holds it. A number past
-// the journal's runs is no mistake of the command line: the journal says
-// what it holds.
-bool ParseRunNumber(const std::string& text, long* run) {
-  if (text.empty() || text.size() > 18) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  *run = std::stol(text);
-  return *run >= 1;
-}
-
 }  // namespace
 
 ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
@@ -119,7 +92,8 @@ ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
       continue;
     }
     OptionWord split = SplitOptionWord(a);
-    const OptionName* option = FindOption(split.name);
+    const OptionName* option =
+        FindNamed(kOptionNames, split.name, NameCase::kExact);
     if (option == nullptr) {
       return bad("unknown option '" + EscapedWord(split.name) +
                  "' (--format, -C, --dry-run, --help, --version)");
@@ -158,7 +132,7 @@ ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
 
   if (words.empty())
     return bad(std::string("no command given (") + kVerbList + ")");
-  const VerbName* verb = FindVerb(words[0]);
+  const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
   if (verb == nullptr) {
     return bad("unknown command '" + EscapedWord(words[0]) + "' (" + kVerbList +
                ")");
@@ -182,7 +156,9 @@ ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
         return bad("unexpected word '" + EscapedWord(words[2]) +
                    "' (restore takes one RUN)");
       }
-      if (!ParseRunNumber(words[1], &r.run)) {
+      // A number past the journal's runs is no mistake of the command
+      // line: the journal says what it holds (status 1).
+      if (!ParseNumberFrom1(words[1], &r.run)) {
         return bad("RUN: a run number from 1, not '" + EscapedWord(words[1]) +
                    "'");
       }
