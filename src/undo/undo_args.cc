@@ -52,8 +52,9 @@ const char kUndoHelpDetails[] =
     "  --format   table (the default), tsv or json\n"
     "  -C DIR     work in DIR instead of the current folder\n"
     "\n"
-    "Exit status: 0 done, 1 a file, the lock or the journal failed or RUN\n"
-    "is not in the journal, 2 a bad command line. See kelvor-undo(1).\n";
+    "Exit status: 0 done, 1 a file, the lock or the journal failed, RUN is\n"
+    "not in the journal or the output was lost, 2 a bad command line. See\n"
+    "kelvor-undo(1).\n";
 
 constexpr char kVersionText[] = "kelvor-undo 1.20\n";
 
