@@ -96,8 +96,8 @@ for doc in README.md KELVOR.DOC; do
     fail "$doc does not give a line for each install (has:${paths[$doc]:-})"
 done
 
-# Every line of both manual pages fits 80 columns as man shows it there.
-for page in kelvor kelvor-report; do
+# Every line of the manual pages fits 80 columns as man shows it there.
+for page in kelvor kelvor-report kelvor-undo; do
   n=0
   while IFS= read -r line; do
     n=$((n + 1))

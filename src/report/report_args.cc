@@ -1,11 +1,8 @@
 #include "report/report_args.h"
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <optional>
 
-#include "host/ascii.h"
 #include "report/report_output.h"
 #include "text/convert_number.h"
 
@@ -93,18 +90,6 @@ bool AllDigits(const std::string& s, size_t from, size_t n) {
   return true;
 }
 
-// Asked for anywhere before a "--": help wins over everything else, so
-// that "kelvor-report preview --help" helps rather than asking for FROM.
-ArgsOutcome AskedFor(const std::vector<std::string>& args) {
-  bool version = false;
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") return ArgsOutcome::kHelp;
-    if (a == "--version") version = true;
-  }
-  return version ? ArgsOutcome::kVersion : ArgsOutcome::kRun;
-}
-
 // "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
 bool ParseIsoDate(const std::string& text, ClockReading* date) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
@@ -170,26 +155,6 @@ std::string Escaped(std::string_view word) {
   return out;
 }
 
-// An option's name, where a word that begins with "-" and a digit is a
-// word (a negative level), as is "-" alone.
-bool IsOption(const std::string& a) {
-  return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9');
-}
-
-const OptionName* FindOption(const std::string& name) {
-  for (const OptionName& o : kOptionNames) {
-    if (name == o.name) return &o;
-  }
-  return nullptr;
-}
-
-const VerbName* FindVerb(const std::string& word) {
-  for (const VerbName& v : kVerbNames) {
-    if (SameIgnoringAsciiCase(word, v.name)) return &v;
-  }
-  return nullptr;
-}
-
 // "preview, levels, log, check".
 std::string VerbList() {
   std::string list;
@@ -200,22 +165,62 @@ std::string VerbList() {
   return list;
 }
 
-// A user number of the log: decimal digits, from 1, as a long holds it.
-bool ParseUserNumber(const std::string& text, long* user) {
-  if (text.empty() || text.size() > 18 || !AllDigits(text, 0, text.size())) {
-    return false;
-  }
-  *user = std::stol(text);
-  return *user >= 1;
-}
-
 }  // namespace
 
 std::string EscapedWord(std::string_view word) { return Escaped(word); }
 
+ArgsOutcome HelpOrVersionAskedFor(const std::vector<std::string>& args) {
+  bool version = false;
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return ArgsOutcome::kHelp;
+    if (a == "--version") version = true;
+  }
+  return version ? ArgsOutcome::kVersion : ArgsOutcome::kRun;
+}
+
+bool IsOptionWord(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' &&
+         !(word[1] >= '0' && word[1] <= '9');
+}
+
+OptionWord SplitOptionWord(const std::string& word) {
+  OptionWord split;
+  split.name = word;
+  if (const size_t eq = word.find('=');
+      word.rfind("--", 0) == 0 && eq != word.npos) {
+    split.name = word.substr(0, eq);
+    split.has_value = true;
+    split.value = word.substr(eq + 1);
+  } else if (word.size() > 2 && word.rfind("-C", 0) == 0) {
+    split.name = "-C";
+    split.has_value = true;
+    split.value = word.substr(2);
+  }
+  return split;
+}
+
+bool ParseNumberFrom1(const std::string& text, long* number) {
+  if (text.empty() || text.size() > 18 || !AllDigits(text, 0, text.size())) {
+    return false;
+  }
+  *number = std::stol(text);
+  return *number >= 1;
+}
+
+bool FormatNamed(const std::string& name, Format* format) {
+  for (const FormatName& f : kFormatNames) {
+    if (name == f.name) {
+      *format = f.format;
+      return true;
+    }
+  }
+  return false;
+}
+
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
-  parsed.outcome = AskedFor(args);
+  parsed.outcome = HelpOrVersionAskedFor(args);
   if (parsed.outcome == ArgsOutcome::kHelp) {
     parsed.message = std::string(kReportUsage) + kReportHelpDetails;
     return parsed;
@@ -240,7 +245,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   bool only_words = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (only_words || !IsOption(a)) {
+    if (only_words || !IsOptionWord(a)) {
       words.push_back(a);
       continue;
     }
@@ -248,17 +253,11 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       only_words = true;
       continue;
     }
-    // "--name value", "--name=value", and "-Cvalue" for -C.
-    std::string name = a;
+    const OptionWord split = SplitOptionWord(a);
+    const std::string& name = split.name;
     std::optional<std::string> value;
-    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != a.npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    } else if (a.size() > 2 && a.rfind("-C", 0) == 0) {
-      name = "-C";
-      value = a.substr(2);
-    }
-    const OptionName* option = FindOption(name);
+    if (split.has_value) value = split.value;
+    const OptionName* option = FindNamed(kOptionNames, name, NameCase::kExact);
     if (option == nullptr) {
       return bad("unknown option '" + Escaped(name) +
                  "' (--format, -C, --as-of, --user, --help, --version)");
@@ -271,17 +270,12 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       value = args[++i];
     }
     switch (option->option) {
-      case Option::kFormat: {
-        const FormatName* f =
-            std::find_if(std::begin(kFormatNames), std::end(kFormatNames),
-                         [&](const FormatName& n) { return *value == n.name; });
-        if (f == std::end(kFormatNames)) {
+      case Option::kFormat:
+        if (!FormatNamed(*value, &r.format)) {
           return bad(std::string(option->name) + ": " + option->expected +
                      ", not '" + Escaped(*value) + "'");
         }
-        r.format = f->format;
         break;
-      }
       case Option::kDir:
         if (value->empty()) {
           return bad(std::string(option->name) + ": " + option->expected +
@@ -301,7 +295,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   }
 
   if (words.empty()) return bad("no command given (" + VerbList() + ")");
-  const VerbName* verb = FindVerb(words[0]);
+  const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
   if (verb == nullptr) {
     return bad("unknown command '" + Escaped(words[0]) + "' (" + VerbList() +
                ")");
@@ -352,7 +346,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       }
       r.has_log_file = given.size() == 1;
       if (r.has_log_file) r.log_file = given[0];
-      if (user_given != nullptr && !ParseUserNumber(user, &r.user)) {
+      if (user_given != nullptr && !ParseNumberFrom1(user, &r.user)) {
         return bad("--user: a user number from 1, not '" + Escaped(user) + "'");
       }
       break;

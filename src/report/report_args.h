@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ascii.h"
 #include "host/env.h"
 #include "report/report_output.h"
 
@@ -56,6 +57,48 @@ std::string EscapedWord(std::string_view word);
 
 // The usage lines --help shows first.
 extern const char kReportUsage[];
+
+// The pieces of this command line that kelvor-undo's shares.
+
+// kHelp or kVersion where asked for anywhere before a "--" (help wins, so
+// that a verb's --help helps rather than asking for its words); else kRun.
+ArgsOutcome HelpOrVersionAskedFor(const std::vector<std::string>& args);
+
+// An option's name, where a word that begins with "-" and a digit is a
+// word (a negative level), as is "-" alone.
+bool IsOptionWord(const std::string& word);
+
+// An option word as "--name=value", "-Cvalue" or the name alone (its value
+// then the next word).
+struct OptionWord {
+  std::string name;
+  bool has_value = false;
+  std::string value;
+};
+OptionWord SplitOptionWord(const std::string& word);
+
+// The format --format names ("table", "tsv", "json"); false for another.
+bool FormatNamed(const std::string& name, Format* format);
+
+// A number from 1, in decimal digits only, as a long holds it (a user's
+// number, a run's); false for anything else.
+bool ParseNumberFrom1(const std::string& text, long* number);
+
+// The entry of `table` (structs with a `name`) that `word` names: exactly
+// for an option, in any letter case for a command word, as kelvor's own
+// command words are matched. nullptr for none.
+enum class NameCase { kExact, kAny };
+template <typename Entry, size_t N>
+const Entry* FindNamed(const Entry (&table)[N], std::string_view word,
+                       NameCase name_case) {
+  for (const Entry& e : table) {
+    if (name_case == NameCase::kExact ? word == e.name
+                                      : SameIgnoringAsciiCase(word, e.name)) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace kelvor
 

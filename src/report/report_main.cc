@@ -12,6 +12,7 @@
 #include "host/file_names.h"
 #include "host/process_start.h"
 #include "report/report.h"
+#include "report/standard_output.h"
 
 namespace {
 
@@ -20,29 +21,11 @@ void Say(const std::string& text) {
   kelvor::WriteDiagnosticLine("kelvor-report", text);
 }
 
-// The report is its output: a closed standard output (held with /dev/null
-// since the start) or a failed write of it is a failure, not a silent 0.
-struct StandardOutput {
-  bool closed = false;
-  int error = 0;  // of the first write that failed
-
-  bool Write(const char* bytes, size_t n) {
-    if (closed) return false;
-    if (error == 0) error = kelvor::WriteAll(1, bytes, n);
-    return error == 0;
-  }
-  std::string Failure() const {
-    const std::string what = "standard output could not be written: ";
-    return what + (closed ? std::string("it is closed")
-                          : kelvor::IoStatus::Error(error).reason());
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  StandardOutput stdout_fd;
-  stdout_fd.closed = kelvor::StartProcess().out;
+  // The report is its output: lost output fails it.
+  kelvor::StandardOutput stdout_fd(kelvor::StartProcess().out);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const kelvor::ParsedArgs parsed = kelvor::ParseReportArgs(args);
   switch (parsed.outcome) {
@@ -83,7 +66,7 @@ int main(int argc, char** argv) {
     ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};
   }
   int status = kelvor::RunReport(parsed.request, ctx);
-  const bool written = out.Flush() && !stdout_fd.closed;
+  const bool written = out.Flush() && stdout_fd.ok();
   if (!written && status == kelvor::kReportOk) {
     kelvor::NoteFailure(ctx, stdout_fd.Failure());
     status = kelvor::kReportFailed;

@@ -7,6 +7,7 @@
 
 #include "control/testing/night_walk_fixture.h"
 #include "report/testing/report_run.h"
+#include "report/testing/table_width.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 
@@ -102,21 +103,6 @@ TEST(ReportWriterTest, JsonIsOneDocumentWithNullsForWhatIsMissing) {
   EXPECT_EQ(Write(Format::kJson, {}),
             "{\"about\":\"it\\u0009\",\"count\":3,\"rows\":[],"
             "\"summary\":{\"rows\":0}}\n");
-}
-
-// The heading and the rows of a table (what stands before its first blank
-// line), each at most 80 columns: the terminal the night needs.
-void ExpectFits80(const std::string& table, const std::string& what) {
-  size_t start = 0;
-  int rows = 0;
-  for (size_t end;
-       (end = table.find('\n', start)) != std::string::npos && end != start;
-       start = end + 1) {
-    const std::string line = table.substr(start, end - start);
-    EXPECT_LE(ScreenColumns(line), 80) << what << ": " << line;
-    ++rows;
-  }
-  EXPECT_GT(rows, 1) << what;
 }
 
 TEST(ReportWriterTest, EveryTableFits80ColumnsWithNamesOfTheFieldsFullLength) {

@@ -1,6 +1,6 @@
 #include "undo/undo_args.h"
 
-#include <CLI/CLI.hpp>
+#include "report/report_args.h"
 
 namespace kelvor {
 
@@ -13,14 +13,28 @@ const char kUndoUsage[] =
 
 namespace {
 
-struct FormatName {
+// The verbs by their names, in the usage's order, matched in any letter
+// case as kelvor's own command words are.
+struct VerbName {
   const char* name;
-  Format format;
+  UndoVerb verb;
 };
-constexpr FormatName kFormatNames[] = {
-    {"table", Format::kTable},
-    {"tsv", Format::kTsv},
-    {"json", Format::kJson},
+constexpr VerbName kVerbNames[] = {
+    {"list", UndoVerb::kList},
+    {"restore", UndoVerb::kRestore},
+};
+constexpr char kVerbList[] = "list, restore";
+
+enum class Option { kFormat, kDir, kDryRun };
+struct OptionName {
+  const char* name;
+  Option option;
+  const char* expected;  // nullptr: the option takes no value
+};
+constexpr OptionName kOptionNames[] = {
+    {"--format", Option::kFormat, "table, tsv or json"},
+    {"-C", Option::kDir, "a folder"},
+    {"--dry-run", Option::kDryRun, nullptr},
 };
 
 const char kUndoHelpDetails[] =
@@ -38,8 +52,9 @@ const char kUndoHelpDetails[] =
     "  --format   table (the default), tsv or json\n"
     "  -C DIR     work in DIR instead of the current folder\n"
     "\n"
-    "Exit status: 0 done, 1 a file, the lock or the journal failed or RUN\n"
-    "is not in the journal, 2 a bad command line. See kelvor-undo(1).\n";
+    "Exit status: 0 done, 1 a file, the lock or the journal failed, RUN is\n"
+    "not in the journal or the output was lost, 2 a bad command line. See\n"
+    "kelvor-undo(1).\n";
 
 constexpr char kVersionText[] = "kelvor-undo 1.20\n";
 
@@ -47,51 +62,109 @@ constexpr char kVersionText[] = "kelvor-undo 1.20\n";
 
 ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
   ParsedUndoArgs parsed;
-  bool version = false;
-  for (const std::string& a : args) {
-    if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      parsed.outcome = ArgsOutcome::kHelp;
-      parsed.message = std::string(kUndoUsage) + kUndoHelpDetails;
-      return parsed;
-    }
-    if (a == "--version") version = true;
+  parsed.outcome = HelpOrVersionAskedFor(args);
+  if (parsed.outcome == ArgsOutcome::kHelp) {
+    parsed.message = std::string(kUndoUsage) + kUndoHelpDetails;
+    return parsed;
   }
-  if (version) {
-    parsed.outcome = ArgsOutcome::kVersion;
+  if (parsed.outcome == ArgsOutcome::kVersion) {
     parsed.message = kVersionText;
     return parsed;
   }
-
-  UndoRequest& r = parsed.request;
-  CLI::App app{"kelvor-undo", "kelvor-undo"};
-  app.set_help_flag();
-  app.require_subcommand(1);
-  app.fallthrough();
-  std::string format = kFormatNames[0].name;
-  std::vector<std::string> format_names;
-  for (const FormatName& f : kFormatNames) format_names.push_back(f.name);
-  app.add_option("--format", format)->check(CLI::IsMember(format_names));
-  app.add_option("-C", r.dir);
-  CLI::App* list = app.add_subcommand("list");
-  list->set_help_flag();
-  CLI::App* restore = app.add_subcommand("restore");
-  restore->set_help_flag();
-  restore->add_option("RUN", r.run)->required()->check(CLI::PositiveNumber);
-  restore->add_flag("--dry-run", r.dry_run);
-
-  try {
-    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
-  } catch (const CLI::ParseError& e) {
+  auto bad = [&parsed](std::string message) {
     parsed.outcome = ArgsOutcome::kBad;
-    parsed.message = e.what();
+    parsed.message = std::move(message);
     return parsed;
+  };
+
+  // Options may stand before the verb and after it; "--" makes every word
+  // after it a word.
+  UndoRequest& r = parsed.request;
+  std::vector<std::string> words;
+  bool only_words = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_words || !IsOptionWord(a)) {
+      words.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_words = true;
+      continue;
+    }
+    OptionWord split = SplitOptionWord(a);
+    const OptionName* option =
+        FindNamed(kOptionNames, split.name, NameCase::kExact);
+    if (option == nullptr) {
+      return bad("unknown option '" + EscapedWord(split.name) +
+                 "' (--format, -C, --dry-run, --help, --version)");
+    }
+    if (option->expected == nullptr) {
+      if (split.has_value) {
+        return bad(std::string(option->name) + " takes no value, not '" +
+                   EscapedWord(split.value) + "'");
+      }
+    } else if (!split.has_value) {
+      if (i + 1 == args.size()) {
+        return bad(std::string(option->name) + ": " + option->expected +
+                   " (none given)");
+      }
+      split.value = args[++i];
+    }
+    switch (option->option) {
+      case Option::kFormat:
+        if (!FormatNamed(split.value, &r.format)) {
+          return bad(std::string(option->name) + ": " + option->expected +
+                     ", not '" + EscapedWord(split.value) + "'");
+        }
+        break;
+      case Option::kDir:
+        if (split.value.empty()) {
+          return bad(std::string(option->name) + ": " + option->expected +
+                     " (none given)");
+        }
+        r.dir = split.value;
+        break;
+      case Option::kDryRun:
+        r.dry_run = true;
+        break;
+    }
   }
-  for (const FormatName& f : kFormatNames) {
-    if (format == f.name) r.format = f.format;
+
+  if (words.empty())
+    return bad(std::string("no command given (") + kVerbList + ")");
+  const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
+  if (verb == nullptr) {
+    return bad("unknown command '" + EscapedWord(words[0]) + "' (" + kVerbList +
+               ")");
   }
-  r.verb = restore->parsed() ? UndoVerb::kRestore : UndoVerb::kList;
-  parsed.outcome = ArgsOutcome::kRun;
+  r.verb = verb->verb;
+  switch (r.verb) {
+    case UndoVerb::kList:
+      if (r.dry_run) return bad("--dry-run is for restore, not list");
+      if (words.size() > 1) {
+        return bad("unexpected word '" + EscapedWord(words[1]) +
+                   "' (list takes none)");
+      }
+      break;
+    case UndoVerb::kRestore:
+      if (words.size() == 1) {
+        return bad(
+            "RUN: a run number from 1 (none given; kelvor-undo list shows "
+            "them)");
+      }
+      if (words.size() > 2) {
+        return bad("unexpected word '" + EscapedWord(words[2]) +
+                   "' (restore takes one RUN)");
+      }
+      // A number past the journal's runs is no mistake of the command
+      // line: the journal says what it holds (status 1).
+      if (!ParseNumberFrom1(words[1], &r.run)) {
+        return bad("RUN: a run number from 1, not '" + EscapedWord(words[1]) +
+                   "'");
+      }
+      break;
+  }
   return parsed;
 }
 

@@ -24,15 +24,16 @@ struct UndoRequest {
 struct ParsedUndoArgs {
   ArgsOutcome outcome = ArgsOutcome::kBad;
   UndoRequest request;
-  // kHelp and kVersion: the text for standard output. kBad: what was wrong,
-  // one line without the program's name.
+  // kHelp and kVersion: the text for standard output. kBad: what was wrong
+  // and what is expected, one line without the program's name, every word
+  // of the command line in it escaped (no control byte).
   std::string message;
 };
 
 // `args` are the words after the program's name.
 ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args);
 
-// The usage lines a bad command line shows; --help shows them first.
+// The usage lines --help shows first.
 extern const char kUndoUsage[];
 
 }  // namespace kelvor

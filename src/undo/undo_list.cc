@@ -16,44 +16,61 @@ struct ListRow {
   long run = 0;
   const JournalRun* journal_run = nullptr;
   std::string started;
-  long undone_by = 0;  // 0: none
+  std::string started_minutes;  // the table's: seconds are not read there
+  std::string numbers;          // the table's: the run's numbers in one
+  long undone_by = 0;           // 0: none
 };
 
 MaybeNumber If(bool has, long long value) { return MaybeNumber{has, value}; }
 
+// "20 10 30" for a night, "level 20" for the utility, none for an undo:
+// one column for what four would take, so that a row fits 80 columns.
+std::string NumbersText(const RunStart& s) {
+  char text[48] = "";
+  if (s.kind == RunKind::kNight) {
+    std::snprintf(text, sizeof text, "%d %d %d", s.from_level, s.to_level,
+                  s.days);
+  } else if (s.kind == RunKind::kUtility) {
+    std::snprintf(text, sizeof text, "level %d", s.level);
+  }
+  return text;
+}
+
+// The table shows the run's numbers in one column and its start to the
+// minute; TSV and JSON have every field whole.
 constexpr auto kListColumns = MakeColumns<ListRow>(
-    Column{"RUN", "run", 4, [](const ListRow& r) { return Number{r.run}; }},
+    Column{"RUN", "run", 3, [](const ListRow& r) { return Number{r.run}; }},
     Column{"KIND", "kind", 7,
            [](const ListRow& r) {
              return Text{RunKindName(r.journal_run->start.kind)};
            }},
-    Column{"STARTED", "started", 19,
+    Column{"STARTED", nullptr, 16,
+           [](const ListRow& r) { return Text{r.started_minutes}; }},
+    Column{nullptr, "started", 0,
            [](const ListRow& r) { return Text{r.started}; }},
-    Column{"FROM", "from_level", 6,
+    Column{"FROM TO DAYS", nullptr, 16,
+           [](const ListRow& r) { return MaybeText{r.numbers}; }, "-"},
+    Column{nullptr, "from_level", 0,
            [](const ListRow& r) {
              const RunStart& s = r.journal_run->start;
              return If(s.kind == RunKind::kNight, s.from_level);
-           },
-           "-"},
-    Column{"TO", "to_level", 6,
+           }},
+    Column{nullptr, "to_level", 0,
            [](const ListRow& r) {
              const RunStart& s = r.journal_run->start;
              return If(s.kind == RunKind::kNight, s.to_level);
-           },
-           "-"},
-    Column{"DAYS", "days", 6,
+           }},
+    Column{nullptr, "days", 0,
            [](const ListRow& r) {
              const RunStart& s = r.journal_run->start;
              return If(s.kind == RunKind::kNight, s.days);
-           },
-           "-"},
-    Column{"LEVEL", "level", 6,
+           }},
+    Column{nullptr, "level", 0,
            [](const ListRow& r) {
              const RunStart& s = r.journal_run->start;
              return If(s.kind == RunKind::kUtility, s.level);
-           },
-           "-"},
-    Column{"CHANGED", "changed", 8,
+           }},
+    Column{"CHANGED", "changed", 7,
            [](const ListRow& r) {
              return Number{static_cast<long long>(r.journal_run->entry_count)};
            }},
@@ -100,6 +117,8 @@ int ListRuns(const UndoRequest&, ReportWriter& writer, ReportContext& ctx) {
     row.run = static_cast<long>(i) + 1;
     row.journal_run = &run;
     row.started = StartedText(run.start.started);
+    row.started_minutes = row.started.substr(0, 16);
+    row.numbers = NumbersText(run.start);
     // The newest undo that took this run back, by its number in the list.
     for (size_t k = count - 1; k > count - 1 - i; --k) {
       const RunStart& later = journal.runs[k].start;

@@ -1,13 +1,12 @@
 // kelvor-undo: lists the runs the undo journal holds and takes one back.
 // See kelvor-undo(1).
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "host/fd_write.h"
 #include "host/file_names.h"
 #include "host/process_start.h"
 #include "host/stop_signal.h"
+#include "report/standard_output.h"
 #include "undo/undo.h"
 
 namespace {
@@ -19,7 +18,8 @@ void Say(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kelvor::StartProcess();
+  // What was listed or restored is the output: lost output fails it.
+  kelvor::StandardOutput stdout_fd(kelvor::StartProcess().out);
   // A restore stopped by a signal ends between two records, its journal
   // run and its log closed as for any early end.
   kelvor::CatchStopSignals();
@@ -28,13 +28,15 @@ int main(int argc, char** argv) {
   switch (parsed.outcome) {
     case kelvor::ArgsOutcome::kHelp:
     case kelvor::ArgsOutcome::kVersion:
-      return kelvor::WriteAll(1, parsed.message.data(),
-                              parsed.message.size()) == 0
-                 ? kelvor::kReportOk
-                 : kelvor::kReportFailed;
+      if (stdout_fd.Write(parsed.message.data(), parsed.message.size())) {
+        return kelvor::kReportOk;
+      }
+      Say(stdout_fd.Failure());
+      return kelvor::kReportFailed;
     case kelvor::ArgsOutcome::kBad:
+      // One line, as every failure of the program gets: what was wrong
+      // and what is expected.
       Say(parsed.message);
-      kelvor::WriteAll(2, kelvor::kUndoUsage, std::strlen(kelvor::kUndoUsage));
       return kelvor::kReportBadUsage;
     case kelvor::ArgsOutcome::kRun:
       break;
@@ -43,23 +45,28 @@ int main(int argc, char** argv) {
   const std::string dir =
       parsed.request.dir.empty() ? std::string(".") : parsed.request.dir;
   std::unique_ptr<kelvor::Env> env = kelvor::NewPosixEnv(dir);
-  int write_error = 0;
-  kelvor::Output out([&](const char* bytes, size_t n) {
-    write_error = kelvor::WriteAll(1, bytes, n);
-    return write_error == 0;
-  });
+  kelvor::Output out(
+      [&](const char* bytes, size_t n) { return stdout_fd.Write(bytes, n); });
   kelvor::Diagnostics diag;
   kelvor::ReportContext ctx;
   ctx.env = env.get();
   ctx.diag = &diag;
   ctx.out = &out;
   ctx.host_path = [&](const std::string& dos_name) {
-    return kelvor::ResolveDosName(dos_name, dir, "/");
+    return kelvor::AbsoluteHostPath(kelvor::ResolveDosName(dos_name, dir, "/"));
   };
   int status = kelvor::RunUndo(parsed.request, ctx);
-  if (!out.Flush() && status == kelvor::kReportOk) {
-    kelvor::NoteFailure(ctx, "standard output: " +
-                                 kelvor::IoStatus::Error(write_error).reason());
+  const bool written = out.Flush() && stdout_fd.ok();
+  if (!written && status == kelvor::kReportOk) {
+    // A restore goes on without its output, which only reported it: the
+    // records are restored and the line must not suggest otherwise.
+    std::string failure = stdout_fd.Failure();
+    if (parsed.request.verb == kelvor::UndoVerb::kRestore &&
+        !parsed.request.dry_run) {
+      failure += " (the restore of run " + std::to_string(parsed.request.run) +
+                 " was done all the same)";
+    }
+    kelvor::NoteFailure(ctx, failure);
     status = kelvor::kReportFailed;
   }
   if (status != kelvor::kReportOk) Say(diag.reason());

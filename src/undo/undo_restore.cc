@@ -43,21 +43,35 @@ struct RestoreRow {
   int16_t to_level = 0;
   DateStamp to_date;
   Action action = Action::kAsBefore;
+  // The table's "YYYY-MM-DD" of the two stamps, "" for none (DayText).
+  std::string day, to_day;
 };
 
+// The day of a stamp, "" for one without a date: the table shows the day,
+// so that a row with a name fits 80 columns; TSV and JSON have the stamp
+// to the second.
+std::string DayText(DateStamp stamp) {
+  char text[kStampTextSize];
+  return std::string(text, PutStamp(text, stamp) == text ? 0 : 10);
+}
+
 constexpr auto kRestoreColumns = MakeColumns<RestoreRow>(
-    Column{"USER", "user", 8,
+    Column{"USER", "user", 7,
            [](const RestoreRow& r) { return Number{r.user}; }},
-    Column{"NAME", "name", 20,
+    Column{"NAME", "name", 16,
            [](const RestoreRow& r) { return RecordName{&r.record}; }},
     Column{"LEVEL", "level", 6,
            [](const RestoreRow& r) { return Number{SecurityLevel(r.record)}; }},
-    Column{"DATE", "date", 19,
-           [](const RestoreRow& r) { return Stamp{GetStamp(r.record)}; }, "-"},
+    Column{"DATE", nullptr, 10,
+           [](const RestoreRow& r) { return MaybeText{r.day}; }, "-"},
+    Column{nullptr, "date", 0,
+           [](const RestoreRow& r) { return Stamp{GetStamp(r.record)}; }},
     Column{"TO", "to_level", 6,
            [](const RestoreRow& r) { return Number{r.to_level}; }},
-    Column{"TO DATE", "to_date", 19,
-           [](const RestoreRow& r) { return Stamp{r.to_date}; }, "-"},
+    Column{"TO DATE", nullptr, 10,
+           [](const RestoreRow& r) { return MaybeText{r.to_day}; }, "-"},
+    Column{nullptr, "to_date", 0,
+           [](const RestoreRow& r) { return Stamp{r.to_date}; }},
     Column{"ACTION", "action", kLastColumn,
            [](const RestoreRow& r) { return Text{ActionName(r.action)}; }});
 
@@ -134,7 +148,8 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   if (const IoStatus s = env.LockFile(kSettingsFileName, &lock);
       !s.ok() && s.op() == FileOp::kLock &&
       (s.error() == EWOULDBLOCK || s.error() == EAGAIN)) {
-    NoteFailure(ctx, "another kelvor is running here (KELVOR.DAT is locked)");
+    NoteFailure(
+        ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
     return kReportFailed;
   }
 
@@ -297,6 +312,10 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
           ++as_before;
           break;
       }
+      if (r.format == Format::kTable) {
+        row.day = DayText(GetStamp(row.record));
+        row.to_day = DayText(row.to_date);
+      }
       writer.WriteRow(kRestoreColumns, row);
       if (!logged) {
         // The record is written; no further one may go unlogged.
@@ -328,19 +347,15 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   if (!closed.ok() && failure.empty()) failure = closed.ToString();
   ok = failure.empty();
 
-  char lines[256];
+  // The run on a line of its own and the counts on another, so that the
+  // summary, like the table, stays within 80 columns.
+  char lines[320];
   const std::string words = RunWords(run.start);
-  if (r.dry_run) {
-    std::snprintf(lines, sizeof lines,
-                  "Run %ld, %s: %ld to restore, %ld changed since, %ld as "
-                  "before (a dry run: nothing was changed).\n",
-                  r.run, words.c_str(), restored, changed_since, as_before);
-  } else {
-    std::snprintf(lines, sizeof lines,
-                  "Run %ld, %s: %ld restored, %ld changed since, %ld as "
-                  "before.\n",
-                  r.run, words.c_str(), restored, changed_since, as_before);
-  }
+  std::snprintf(lines, sizeof lines,
+                "Run %ld, %s:\n%ld %s, %ld changed since, %ld as before.\n%s",
+                r.run, words.c_str(), restored,
+                r.dry_run ? "to restore" : "restored", changed_since, as_before,
+                r.dry_run ? "A dry run: nothing was changed.\n" : "");
   writer.End({{r.dry_run ? "to_restore" : "restored", restored},
               {"changed_since", changed_since},
               {"as_before", as_before}},

@@ -11,6 +11,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "report/testing/report_run.h"
+#include "report/testing/table_width.h"
 #include "settings/settings.h"
 #include "undo/testing/undo_world.h"
 #include "userfile/testing/user_fixture.h"
@@ -387,6 +388,85 @@ TEST(UndoTest, EveryFailedJournalCallLeavesTheNightRestorable) {
     }
     EXPECT_GT(failed, 3);
   }
+}
+
+TEST(UndoTest, TablesFit80ColumnsWithNamesOfTheFieldsFullLengthCutThereOnly) {
+  // Names of every length up to the field's, in ASCII and in code page
+  // 437's letters (three UTF-8 bytes to a column for some), every user
+  // lapsed, restamped and lowered by the night.
+  std::vector<UserRecord> users;
+  for (int n = 0; n <= kMaxNameLength; ++n) {
+    std::string name(static_cast<size_t>(n), n % 2 == 0 ? 'W' : '\xDB');
+    users.push_back(MakeUser(name, 20, PackDate(1990, 1, 1), 0xBF7D,
+                             static_cast<uint8_t>(n)));
+  }
+  UndoWorld w(Bytes(users));
+  // The widest numbers a run has: the utility, then two nights a year
+  // apart, the second at level -32768 lowering to -32768.
+  ASSERT_EQ(w.Kelvor({"UTILITY"}, "Y20\r").status, 0);
+  w.SetNow({1994, 6, 1, 4, 30, 0});
+  ASSERT_EQ(w.Kelvor({"20", "-32768", "30"}).status, 0);
+  w.SetNow({1995, 6, 1, 4, 30, 59});
+  ASSERT_EQ(w.Kelvor({"-32768", "-32768", "30"}).status, 0);
+  const WorldRun dry = w.Undo({"restore", "1", "--dry-run"});
+  ASSERT_EQ(dry.status, 0) << dry.reason;
+  ExpectFits80(dry.out, "restore --dry-run");
+  const WorldRun restore = w.Undo({"restore", "1"});
+  ASSERT_EQ(restore.status, 0) << restore.reason;
+  ExpectFits80(restore.out, "restore");
+  EXPECT_NE(restore.out.find(std::string(15, 'W') + "\u2026"),
+            std::string::npos);
+  EXPECT_NE(restore.out.find("  1995-06-01  -32768  1994-06-01  restored\n"),
+            std::string::npos)
+      << restore.out;
+  const WorldRun list = w.Undo({"list"});
+  ASSERT_EQ(list.status, 0) << list.reason;
+  ExpectFits80(list.out, "list");
+  EXPECT_NE(list.out.find("  1995-06-01 04:30  -32768 -32768 30  "),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("  level 20  "), std::string::npos) << list.out;
+  // Cut in the table only: TSV and JSON keep the whole name, the stamps to
+  // the second and each number in its field.
+  const WorldRun tsv = w.Undo({"restore", "4", "--dry-run", "--format=tsv"});
+  ASSERT_EQ(tsv.status, 0) << tsv.reason;
+  EXPECT_NE(tsv.out.find(std::string(112, 'W')), std::string::npos);
+  EXPECT_EQ(tsv.out.find("\u2026"), std::string::npos);
+  EXPECT_NE(tsv.out.find("\t1990-01-01 23:59:58\tchanged since\n"),
+            std::string::npos);
+  const Json runs = Doc(w.Undo({"list", "--format", "json"}));
+  EXPECT_EQ(runs["rows"][0]["kind"], "undo");
+  EXPECT_EQ(runs["rows"][1]["from_level"], -32768);
+  EXPECT_EQ(runs["rows"][1]["started"], "1995-06-01 04:30:59");
+}
+
+TEST(UndoTest, ARestoreNeverWritesPastTheEndOfAFileCutBehindIt) {
+  // The BBS cuts the file to ten records at every moment of the restore in
+  // turn: the eleventh user, whom the night lowered, is then no longer in
+  // it, and writing him back would leave a hole of zero bytes before him.
+  const size_t cut = 10 * kUserRecordSize;
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    UndoWorld w(Users());
+    ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+    const std::string night = w.File("SFUSERS.DAT");
+    const WorldRun run = w.Undo({"restore", "1"}, [&](FaultEnv& env) {
+      env.CutAfterRead("SFUSERS.DAT", n, cut);
+    });
+    if (run.counts.at({"SFUSERS.DAT", FileOp::kRead}) < n) break;
+    const std::string users = w.File("SFUSERS.DAT");
+    EXPECT_EQ(users.size(), cut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.reason.ends_with(
+        "SFUSERS.DAT: read failed at user #11: the file no longer holds the "
+        "whole record"))
+        << run.reason;
+    ++cuts;
+  }
+  // Every read was a moment to cut at: at least the two of each of the
+  // five users lowered, the last one just before his write.
+  EXPECT_GE(cuts, 10);
 }
 
 }  // namespace
