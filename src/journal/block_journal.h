@@ -21,15 +21,15 @@ class BlockJournal {
  public:
   explicit BlockJournal(JournalWriter& writer) : writer_(writer) {}
 
-  // `fresh` is the copy of the record at `index` of `block` read just now,
-  // about to be changed. `plan(record, &entry)` says whether a record is
-  // due and fills the entry's fields as they are and as they will be
-  // written (not its index). A failure: the record must not be written.
+  // `want` is the entry of the record at `index` of `block`, made from
+  // its copy read just now, about to be changed (the caller found it due
+  // on that copy, so it is not tested again; its index is set here).
+  // `plan(record, &entry)` says whether another record is due and fills
+  // the entry's fields as they are and as they will be written (not its
+  // index). A failure: the record must not be written.
   template <typename Plan>
-  IoStatus Before(const UserBlock& block, int64_t index,
-                  const UserRecord& fresh, Plan&& plan) {
-    JournalEntry want;
-    plan(fresh, &want);
+  IoStatus Before(const UserBlock& block, int64_t index, JournalEntry want,
+                  Plan&& plan) {
     want.index = static_cast<uint64_t>(index);
     const int64_t block_end =
         block.first_index + static_cast<int64_t>(block.records.size());

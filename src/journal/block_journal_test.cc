@@ -23,6 +23,13 @@ bool Plan(const UserRecord& r, JournalEntry* e) {
   return true;
 }
 
+// The entry of a record found due.
+JournalEntry EntryOf(const UserRecord& r) {
+  JournalEntry e;
+  EXPECT_TRUE(Plan(r, &e));
+  return e;
+}
+
 TEST(BlockJournalTest, OneWriteABlockAndAFreshEntryForARecordChangedMeanwhile) {
   const std::vector<UserRecord> records = {
       MakeUser("A", 20, PackDate(1992, 1, 1)),
@@ -35,11 +42,11 @@ TEST(BlockJournalTest, OneWriteABlockAndAFreshEntryForARecordChangedMeanwhile) {
   FaultEnv env(&mem);
   JournalWriter writer(env, RunStart{});
   BlockJournal journal(writer);
-  ASSERT_TRUE(journal.Before(block, 832, records[0], Plan).ok());
-  ASSERT_TRUE(journal.Before(block, 834, records[2], Plan).ok());
+  ASSERT_TRUE(journal.Before(block, 832, EntryOf(records[0]), Plan).ok());
+  ASSERT_TRUE(journal.Before(block, 834, EntryOf(records[2]), Plan).ok());
   // The BBS renewed D since the block was read.
   const UserRecord renewed = MakeUser("D", 20, PackDate(1993, 3, 1));
-  ASSERT_TRUE(journal.Before(block, 835, renewed, Plan).ok());
+  ASSERT_TRUE(journal.Before(block, 835, EntryOf(renewed), Plan).ok());
   EXPECT_EQ(env.Count(kJournalTempName, FileOp::kWrite) +
                 env.Count(kJournalFileName, FileOp::kAppend),
             3)

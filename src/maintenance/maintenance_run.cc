@@ -68,14 +68,19 @@ struct Night {
 
   // A lapsed user's entry: the level and the stamp as they are and as the
   // night writes them.
+  JournalEntry EntryOf(const UserRecord& r) const {
+    JournalEntry e;
+    e.fields = kLevelField | kStampField;
+    e.old_level = SecurityLevel(r);
+    e.old_stamp = GetStamp(r);
+    e.new_level = to_level;
+    e.new_stamp =
+        settings.replace_stamp != 0 ? PackStamp(start.now) : DateStamp{};
+    return e;
+  }
   bool Plan(const UserRecord& r, JournalEntry* e) const {
     if (!Lapsed(r)) return false;
-    e->fields = kLevelField | kStampField;
-    e->old_level = SecurityLevel(r);
-    e->old_stamp = GetStamp(r);
-    e->new_level = to_level;
-    e->new_stamp =
-        settings.replace_stamp != 0 ? PackStamp(start.now) : DateStamp{};
+    *e = EntryOf(r);
     return true;
   }
 
@@ -132,10 +137,11 @@ struct Night {
         [this, index](const UserRecord& r) {
           if (!Lapsed(r)) return false;
           // No change without its way back.
-          journal_failure = journal.Before(
-              *in_hand, index, r, [this](const UserRecord& u, JournalEntry* e) {
-                return Plan(u, e);
-              });
+          journal_failure =
+              journal.Before(*in_hand, index, EntryOf(r),
+                             [this](const UserRecord& u, JournalEntry* e) {
+                               return Plan(u, e);
+                             });
           return journal_failure.ok();
         },
         [this](UserRecord* r) {

@@ -58,12 +58,18 @@ struct Restamp {
   long journal_stop_user = 0;  // the user left unchanged for it
 
   // A user of the level's entry: only the stamp changes.
+  // The entry of a user of the level: the stamp as it is and as written.
+  JournalEntry EntryOf(const UserRecord& r) const {
+    JournalEntry e;
+    e.fields = kStampField;
+    e.old_level = e.new_level = SecurityLevel(r);
+    e.old_stamp = GetStamp(r);
+    e.new_stamp = PackStamp(start.now);
+    return e;
+  }
   bool Plan(const UserRecord& r, JournalEntry* e) const {
     if (SecurityLevel(r) != level) return false;
-    e->fields = kStampField;
-    e->old_level = e->new_level = SecurityLevel(r);
-    e->old_stamp = GetStamp(r);
-    e->new_stamp = PackStamp(start.now);
+    *e = EntryOf(r);
     return true;
   }
 
@@ -92,7 +98,7 @@ struct Restamp {
             if (SecurityLevel(r) != level) return false;
             // No change without its way back.
             journal_failure =
-                journal.Before(*in_hand, index, r,
+                journal.Before(*in_hand, index, EntryOf(r),
                                [this](const UserRecord& u, JournalEntry* e) {
                                  return Plan(u, e);
                                });
