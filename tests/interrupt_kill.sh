@@ -44,14 +44,12 @@ lowered=$(grep -a -c $'^\xfe #' KELVOR.LOG)
 
 gate=$work/gate
 mkfifo "$gate"
-random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
-held_or_gone() { [ -e "$gate.1" ] || ended "$pid"; }
 
 torn_total=0 before=0 during=0 after=0
 for i in $(seq "$kills"); do
   cp original.dat SFUSERS.DAT
   rm -f KELVOR.LOG "$gate".[0-9]*
-  hold=() midway=1
+  hold=() midway=1 target=0
   case $((i % 5)) in
     # A block read in the back half of the file, however large a block is:
     # some users are done by then, and some are left.
@@ -74,18 +72,7 @@ for i in $(seq "$kills"); do
     0) target=$((header_bytes + 1 + $(random $((log_bytes * 9 / 10 - header_bytes)))))
       moment="at $target log bytes" ;;
   esac
-  if [ "${#hold[@]}" -gt 0 ]; then
-    env "${hold[@]}" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "$kelvor" 20 10 0 >/dev/null &
-    pid=$!
-    wait_until 120 "kill $i: the run was neither held $moment nor over" held_or_gone
-    kill -KILL "$pid" 2>/dev/null
-  else
-    "$kelvor" 20 10 0 >/dev/null &
-    pid=$!
-    ./kill_when_grown "$pid" KELVOR.LOG "$target"
-  fi
-  wait "$pid" 2>/dev/null
-  pid=
+  kill_night "kill $i $moment" KELVOR.LOG "$target" "${hold[@]}"
   touch KELVOR.LOG
   # A kill can cut the log's last write short, even inside a number
   # ("#1234" left as "#12"): a user number counts only when the blank after

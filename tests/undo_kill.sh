@@ -33,14 +33,12 @@ blocks=$(((users + 831) / 832))
 
 gate=$work/gate
 mkfifo "$gate"
-random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
-held_or_gone() { [ -e "$gate.1" ] || ended "$pid"; }
 
 mid=0
 for i in $(seq "$kills"); do
   cp original.dat SFUSERS.DAT
   rm -f KELVOR.LOG KELVOR.UND KELVOR.UNT "$gate".[0-9]*
-  hold=()
+  hold=() target=0
   case $((i % 4)) in
     1) n=$(($(random $((blocks - 1))) + 1))
       moment="at journal append $n"
@@ -54,18 +52,7 @@ for i in $(seq "$kills"); do
     0) target=$((1 + $(random "$journal_bytes")))
       moment="at $target journal bytes" ;;
   esac
-  if [ "${#hold[@]}" -gt 0 ]; then
-    env "${hold[@]}" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "$kelvor" 20 10 0 >/dev/null &
-    pid=$!
-    wait_until 120 "kill $i: the run was neither held $moment nor over" held_or_gone
-    kill -KILL "$pid" 2>/dev/null
-  else
-    "$kelvor" 20 10 0 >/dev/null &
-    pid=$!
-    ./kill_when_grown "$pid" KELVOR.UND "$target"
-  fi
-  wait "$pid" 2>/dev/null
-  pid=
+  kill_night "kill $i $moment" KELVOR.UND "$target" "${hold[@]}"
   what="kill $i $moment"
   cmp -s original.dat SFUSERS.DAT || mid=$((mid + 1))
   runs=$("$undo" list --format tsv | tail -n +2 | wc -l)

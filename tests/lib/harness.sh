@@ -177,6 +177,31 @@ held_signalled() { wait_until 60 "no signal reached the run at hold $2" test -e 
 # release GATE: lets the held run go on.
 release() { timeout 60 sh -c ': >"$1"' release "$1" || fail "the held run did not take its release"; }
 
+# --- Killed nights (the journal and the log after a SIGKILL).
+# kill_night WHAT FILE BYTES [VAR=VALUE...]: runs "$kelvor 20 10 0" in this
+# folder and kills it with SIGKILL: with VAR=VALUE (the preload helper's
+# FAIL_IO_* settings) once it is held at that call, with $gate as its gate;
+# without, as soon as FILE has grown to BYTES. $pid is the run's while it
+# runs, for the script's exit trap. WHAT names the moment in a failure.
+random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
+held_or_gone() { [ -e "$gate.1" ] || ended "$pid"; }
+kill_night() {
+  local what=$1 file=$2 bytes=$3
+  shift 3
+  if [ $# -gt 0 ]; then
+    env "$@" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "$kelvor" 20 10 0 >/dev/null &
+    pid=$!
+    wait_until 120 "$what: the run was neither held nor over" held_or_gone
+    kill -KILL "$pid" 2>/dev/null
+  else
+    "$kelvor" 20 10 0 >/dev/null &
+    pid=$!
+    ./kill_when_grown "$pid" "$file" "$bytes"
+  fi
+  wait "$pid" 2>/dev/null
+  pid=
+}
+
 # --- tmux.
 # tmux_scratch NAME: a scratch folder $work and a tmux server of this
 # script's own ($socket, so that scripts can run side by side), both gone at
