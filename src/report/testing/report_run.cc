@@ -6,6 +6,26 @@
 
 namespace kelvor {
 
+ContextRun RunInContext(Env& env,
+                        const std::function<int(ReportContext&)>& verb) {
+  ContextRun run;
+  Output out([&run](const char* bytes, size_t n) {
+    run.out.append(bytes, n);
+    return true;
+  });
+  Diagnostics diag;
+  ReportContext ctx;
+  ctx.env = &env;
+  ctx.diag = &diag;
+  ctx.out = &out;
+  ctx.host_path = [](const std::string& name) { return name; };
+  run.status = verb(ctx);
+  out.Flush();
+  run.reason = diag.reason();
+  run.notice = ctx.notice;
+  return run;
+}
+
 ReportRun RunReportOver(const FileSet& files,
                         const std::vector<std::string>& args,
                         const ClockReading& now,
@@ -27,20 +47,13 @@ ReportRun RunReportOver(const FileSet& files,
         parsed.message;
     return run;
   }
-  Output out([&](const char* bytes, size_t n) {
-    run.out.append(bytes, n);
-    return true;
+  const ContextRun ran = RunInContext(env, [&parsed](ReportContext& ctx) {
+    return RunReport(parsed.request, ctx);
   });
-  Diagnostics diag;
-  ReportContext ctx;
-  ctx.env = &env;
-  ctx.diag = &diag;
-  ctx.out = &out;
-  ctx.host_path = [](const std::string& name) { return name; };
-  run.status = RunReport(parsed.request, ctx);
-  out.Flush();
-  run.error = diag.reason();
-  run.notice = ctx.notice;
+  run.status = ran.status;
+  run.out = ran.out;
+  run.error = ran.reason;
+  run.notice = ran.notice;
   for (const auto& entry : files) {
     if (const std::string* bytes = mem.GetFile(entry.first)) {
       run.files[AsciiUpperCase(entry.first)] = *bytes;

@@ -6,6 +6,8 @@
 #include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
 #include "report/report.h"
+#include "report/testing/report_run.h"
+#include "report/testing/report_run.h"
 #include "settings/settings.h"
 #include "undo/undo.h"
 
@@ -78,19 +80,12 @@ WorldRun UndoWorld::Undo(const std::vector<std::string>& args, const Arm& arm) {
         parsed.message;
     return run;
   }
-  Output out([&](const char* bytes, size_t n) {
-    run.out.append(bytes, n);
-    return true;
+  const ContextRun ran = RunInContext(env, [&parsed](ReportContext& ctx) {
+    return RunUndo(parsed.request, ctx);
   });
-  Diagnostics diag;
-  ReportContext ctx;
-  ctx.env = &env;
-  ctx.diag = &diag;
-  ctx.out = &out;
-  ctx.host_path = [](const std::string& name) { return name; };
-  run.status = RunUndo(parsed.request, ctx);
-  out.Flush();
-  run.reason = diag.reason();
+  run.status = ran.status;
+  run.out = ran.out;
+  run.reason = ran.reason;
   Count(env, &run);
   return run;
 }
