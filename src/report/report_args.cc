@@ -1,7 +1,6 @@
 #include "report/report_args.h"
 
 #include <chrono>
-#include <optional>
 
 #include "report/report_output.h"
 #include "text/convert_number.h"
@@ -242,53 +241,32 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   std::string as_of, user;
   const char* as_of_given = nullptr;
   const char* user_given = nullptr;
-  bool only_words = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (only_words || !IsOptionWord(a)) {
-      words.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      only_words = true;
-      continue;
-    }
-    const OptionWord split = SplitOptionWord(a);
-    const std::string& name = split.name;
-    std::optional<std::string> value;
-    if (split.has_value) value = split.value;
-    const OptionName* option = FindNamed(kOptionNames, name, NameCase::kExact);
-    if (option == nullptr) {
-      return bad("unknown option '" + Escaped(name) +
-                 "' (--format, -C, --as-of, --user, --help, --version)");
-    }
-    if (!value) {
-      if (i + 1 == args.size()) {
-        return bad(std::string(option->name) + ": " + option->expected +
-                   " (none given)");
-      }
-      value = args[++i];
-    }
+  std::vector<GivenOption<OptionName>> options;
+  const std::string wrong = SplitCommandLine(
+      args, kOptionNames, "--format, -C, --as-of, --user, --help, --version",
+      &words, &options);
+  if (!wrong.empty()) return bad(wrong);
+  for (const auto& [option, value] : options) {
     switch (option->option) {
       case Option::kFormat:
-        if (!FormatNamed(*value, &r.format)) {
+        if (!FormatNamed(value, &r.format)) {
           return bad(std::string(option->name) + ": " + option->expected +
-                     ", not '" + Escaped(*value) + "'");
+                     ", not '" + Escaped(value) + "'");
         }
         break;
       case Option::kDir:
-        if (value->empty()) {
+        if (value.empty()) {
           return bad(std::string(option->name) + ": " + option->expected +
                      " (none given)");
         }
-        r.dir = *value;
+        r.dir = value;
         break;
       case Option::kAsOf:
-        as_of = *value;
+        as_of = value;
         as_of_given = option->name;
         break;
       case Option::kUser:
-        user = *value;
+        user = value;
         user_given = option->name;
         break;
     }

@@ -100,6 +100,58 @@ const Entry* FindNamed(const Entry (&table)[N], std::string_view word,
   return nullptr;
 }
 
+// An option given on the command line: its entry of the program's table
+// and its value ("" for one that takes none).
+template <typename Entry>
+struct GivenOption {
+  const Entry* option;
+  std::string value;
+};
+
+// Splits `args` into its words and the options of `table` (entries with a
+// `name` and an `expected`, the value's description, nullptr for an option
+// that takes none). Options may stand anywhere; "--" makes every word after
+// it a word; a value stands after "=", glued to a short option, or as the
+// next word. Returns what was wrong, one line, "" for nothing; `known`
+// lists the options for an unknown one.
+template <typename Entry, size_t N>
+std::string SplitCommandLine(const std::vector<std::string>& args,
+                             const Entry (&table)[N], const char* known,
+                             std::vector<std::string>* words,
+                             std::vector<GivenOption<Entry>>* options) {
+  bool only_words = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_words || !IsOptionWord(a)) {
+      words->push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_words = true;
+      continue;
+    }
+    OptionWord split = SplitOptionWord(a);
+    const Entry* option = FindNamed(table, split.name, NameCase::kExact);
+    if (option == nullptr) {
+      return "unknown option '" + EscapedWord(split.name) + "' (" + known + ")";
+    }
+    if (option->expected == nullptr) {
+      if (split.has_value) {
+        return std::string(option->name) + " takes no value, not '" +
+               EscapedWord(split.value) + "'";
+      }
+    } else if (!split.has_value) {
+      if (i + 1 == args.size()) {
+        return std::string(option->name) + ": " + option->expected +
+               " (none given)";
+      }
+      split.value = args[++i];
+    }
+    options->push_back({option, std::move(split.value)});
+  }
+  return "";
+}
+
 }  // namespace kelvor
 
 #endif  // KELVOR_REPORT_REPORT_ARGS_H_

@@ -81,49 +81,25 @@ ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
   // after it a word.
   UndoRequest& r = parsed.request;
   std::vector<std::string> words;
-  bool only_words = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (only_words || !IsOptionWord(a)) {
-      words.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      only_words = true;
-      continue;
-    }
-    OptionWord split = SplitOptionWord(a);
-    const OptionName* option =
-        FindNamed(kOptionNames, split.name, NameCase::kExact);
-    if (option == nullptr) {
-      return bad("unknown option '" + EscapedWord(split.name) +
-                 "' (--format, -C, --dry-run, --help, --version)");
-    }
-    if (option->expected == nullptr) {
-      if (split.has_value) {
-        return bad(std::string(option->name) + " takes no value, not '" +
-                   EscapedWord(split.value) + "'");
-      }
-    } else if (!split.has_value) {
-      if (i + 1 == args.size()) {
-        return bad(std::string(option->name) + ": " + option->expected +
-                   " (none given)");
-      }
-      split.value = args[++i];
-    }
+  std::vector<GivenOption<OptionName>> options;
+  const std::string wrong = SplitCommandLine(
+      args, kOptionNames, "--format, -C, --dry-run, --help, --version", &words,
+      &options);
+  if (!wrong.empty()) return bad(wrong);
+  for (const auto& [option, value] : options) {
     switch (option->option) {
       case Option::kFormat:
-        if (!FormatNamed(split.value, &r.format)) {
+        if (!FormatNamed(value, &r.format)) {
           return bad(std::string(option->name) + ": " + option->expected +
-                     ", not '" + EscapedWord(split.value) + "'");
+                     ", not '" + EscapedWord(value) + "'");
         }
         break;
       case Option::kDir:
-        if (split.value.empty()) {
+        if (value.empty()) {
           return bad(std::string(option->name) + ": " + option->expected +
                      " (none given)");
         }
-        r.dir = split.value;
+        r.dir = value;
         break;
       case Option::kDryRun:
         r.dry_run = true;
