@@ -107,9 +107,11 @@ bool ParseIsoDate(const std::string& text, ClockReading* date) {
   return true;
 }
 
+}  // namespace
+
 // So that no word can move the cursor, retitle the terminal or break the
 // line.
-std::string Escaped(std::string_view word) {
+std::string EscapedWord(std::string_view word) {
   std::string out;
   size_t i = 0;
   while (i < word.size()) {
@@ -163,10 +165,6 @@ std::string VerbList() {
   }
   return list;
 }
-
-}  // namespace
-
-std::string EscapedWord(std::string_view word) { return Escaped(word); }
 
 ArgsOutcome HelpOrVersionAskedFor(const std::vector<std::string>& args) {
   bool version = false;
@@ -251,7 +249,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       case Option::kFormat:
         if (!FormatNamed(value, &r.format)) {
           return bad(std::string(option->name) + ": " + option->expected +
-                     ", not '" + Escaped(value) + "'");
+                     ", not '" + EscapedWord(value) + "'");
         }
         break;
       case Option::kDir:
@@ -275,8 +273,8 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   if (words.empty()) return bad("no command given (" + VerbList() + ")");
   const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
   if (verb == nullptr) {
-    return bad("unknown command '" + Escaped(words[0]) + "' (" + VerbList() +
-               ")");
+    return bad("unknown command '" + EscapedWord(words[0]) + "' (" +
+               VerbList() + ")");
   }
   r.verb = verb->verb;
   const std::vector<std::string> given(words.begin() + 1, words.end());
@@ -305,7 +303,7 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
       if (as_of_given != nullptr) {
         if (!ParseIsoDate(as_of, &r.as_of)) {
           return bad(std::string("--as-of: a date as YYYY-MM-DD, not '") +
-                     Escaped(as_of) + "'");
+                     EscapedWord(as_of) + "'");
         }
         r.has_as_of = true;
       }
@@ -313,19 +311,20 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
     case Verb::kLevels:
     case Verb::kCheck:
       if (!given.empty()) {
-        return bad("unexpected word '" + Escaped(given[0]) + "' (" +
+        return bad("unexpected word '" + EscapedWord(given[0]) + "' (" +
                    verb->name + " takes none)");
       }
       break;
     case Verb::kLog:
       if (given.size() > 1) {
-        return bad("unexpected word '" + Escaped(given[1]) +
+        return bad("unexpected word '" + EscapedWord(given[1]) +
                    "' (log takes one FILE at most)");
       }
       r.has_log_file = given.size() == 1;
       if (r.has_log_file) r.log_file = given[0];
       if (user_given != nullptr && !ParseNumberFrom1(user, &r.user)) {
-        return bad("--user: a user number from 1, not '" + Escaped(user) + "'");
+        return bad("--user: a user number from 1, not '" + EscapedWord(user) +
+                   "'");
       }
       break;
   }
