@@ -1,6 +1,8 @@
 #include "journal/journal_format.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kelvor {
 namespace {
@@ -27,7 +29,8 @@ constexpr CrcTables MakeCrcTables() {
 }
 constexpr CrcTables kCrc = MakeCrcTables();
 
-// The entry's 24 bytes at `p`.
+// The entry's first 24 bytes at `p`: the name's length byte in the 23rd
+// where the entry holds the name.
 void PutEntry(uint8_t* p, const JournalEntry& e) {
   auto put16 = [&p](uint16_t v) {
     p[0] = static_cast<uint8_t>(v & 0xFF);
@@ -45,7 +48,7 @@ void PutEntry(uint8_t* p, const JournalEntry& e) {
   put16(static_cast<uint16_t>(e.new_level));
   put16(e.new_stamp.time);
   put16(e.new_stamp.date);
-  put16(0);
+  put16(e.name.held ? e.name.length_byte : 0);
 }
 
 void Put8(std::string* out, uint8_t v) { out->push_back(static_cast<char>(v)); }
@@ -65,6 +68,18 @@ uint32_t Get32(const uint8_t* p) {
 }
 uint64_t Get64(const uint8_t* p) {
   return uint64_t{Get32(p)} | (uint64_t{Get32(p + 4)} << 32);
+}
+
+// The entry whose first 24 bytes are at `p`, its name not yet read.
+JournalEntry EntryHead(const uint8_t* p) {
+  JournalEntry e;
+  e.index = Get64(p);
+  e.fields = Get16(p + 8);
+  e.old_level = static_cast<int16_t>(Get16(p + 10));
+  e.old_stamp = {Get16(p + 12), Get16(p + 14)};
+  e.new_level = static_cast<int16_t>(Get16(p + 16));
+  e.new_stamp = {Get16(p + 18), Get16(p + 20)};
+  return e;
 }
 
 // Opens a frame of `type` and `length` payload bytes; returns where it
@@ -125,9 +140,9 @@ uint32_t Crc32(const uint8_t* bytes, size_t n, uint32_t crc) {
   return ~crc;
 }
 
-void AppendJournalHeader(std::string* out) {
+void AppendJournalHeader(std::string* out, uint16_t version) {
   for (uint8_t b : kJournalMagic) Put8(out, b);
-  Put16(out, kJournalVersion);
+  Put16(out, version);
   Put16(out, 0);
 }
 
@@ -153,6 +168,30 @@ void AppendStartFrame(std::string* out, const RunStart& s) {
 }
 
 void AppendChangesFrame(std::string* out, std::span<const JournalEntry> es) {
+  while (!es.empty()) {
+    const std::span<const JournalEntry> batch =
+        es.first(std::min(es.size(), kMaxFrameEntries));
+    es = es.subspan(batch.size());
+    size_t length = 4;
+    for (const JournalEntry& e : batch) length += kEntrySize + e.name.size;
+    const size_t at =
+        OpenFrame(out, FrameType::kNamedChanges, static_cast<uint32_t>(length));
+    Put32(out, static_cast<uint32_t>(batch.size()));
+    size_t put = out->size();
+    out->resize(put + length - 4);
+    auto* p = reinterpret_cast<uint8_t*>(out->data());
+    for (const JournalEntry& e : batch) {
+      PutEntry(p + put, e);
+      put += kEntrySize;
+      std::memcpy(p + put, e.name.bytes.data(), e.name.size);
+      put += e.name.size;
+    }
+    CloseFrame(out, at);
+  }
+}
+
+void AppendUnnamedChangesFrame(std::string* out,
+                               std::span<const JournalEntry> es) {
   const size_t at =
       OpenFrame(out, FrameType::kChanges,
                 static_cast<uint32_t>(4 + es.size() * kEntrySize));
@@ -160,15 +199,27 @@ void AppendChangesFrame(std::string* out, std::span<const JournalEntry> es) {
   const size_t entries = out->size();
   out->resize(entries + es.size() * kEntrySize);
   auto* p = reinterpret_cast<uint8_t*>(out->data()) + entries;
-  for (const JournalEntry& e : es) {
+  for (JournalEntry e : es) {
+    e.name = EntryName{};
     PutEntry(p, e);
     p += kEntrySize;
   }
   CloseFrame(out, at);
 }
 
-void AppendEndFrame(std::string* out, RunEnd end, uint32_t changed) {
+void AppendEndFrame(std::string* out, RunEnd end, uint32_t changed,
+                    uint32_t entries) {
   const size_t at = OpenFrame(out, FrameType::kEnd, kRunEndSize);
+  Put8(out, static_cast<uint8_t>(end));
+  Put8(out, 0);
+  Put16(out, 0);
+  Put32(out, changed);
+  Put32(out, entries);
+  CloseFrame(out, at);
+}
+
+void AppendUnnamedEndFrame(std::string* out, RunEnd end, uint32_t changed) {
+  const size_t at = OpenFrame(out, FrameType::kEnd, kUnnamedRunEndSize);
   Put8(out, static_cast<uint8_t>(end));
   Put8(out, 0);
   Put16(out, 0);
@@ -196,22 +247,80 @@ bool DecodeStart(const uint8_t* p, size_t n, RunStart* s) {
   return s->serial != 0;
 }
 
-bool DecodeEnd(const uint8_t* p, size_t n, RunEnd* end, uint32_t* changed) {
-  if (n != kRunEndSize || p[0] < 1 || p[0] > 3) return false;
-  *end = static_cast<RunEnd>(p[0]);
-  *changed = Get32(p + 4);
+bool DecodeEnd(const uint8_t* p, size_t n, uint16_t version, RunEndFrame* end) {
+  const size_t size =
+      version == kUnnamedJournalVersion ? kUnnamedRunEndSize : kRunEndSize;
+  if (n != size || p[0] < 1 || p[0] > 3) return false;
+  end->end = static_cast<RunEnd>(p[0]);
+  end->changed = Get32(p + 4);
+  end->counted = size == kRunEndSize;
+  end->entries = end->counted ? Get32(p + 8) : 0;
   return true;
 }
 
-JournalEntry DecodeEntry(const uint8_t* p) {
-  JournalEntry e;
-  e.index = Get64(p);
-  e.fields = Get16(p + 8);
-  e.old_level = static_cast<int16_t>(Get16(p + 10));
-  e.old_stamp = {Get16(p + 12), Get16(p + 14)};
-  e.new_level = static_cast<int16_t>(Get16(p + 16));
-  e.new_stamp = {Get16(p + 18), Get16(p + 20)};
-  return e;
+bool DecodeChanges(FrameType type, const uint8_t* p, size_t n, uint32_t* count,
+                   std::vector<JournalEntry>* entries) {
+  if (n < 4) return false;
+  *count = Get32(p);
+  // The count first: it bounds the walk, and a count no length could
+  // hold is damage however the bytes after it read.
+  if (*count > kMaxFrameEntries || uint64_t{*count} * kEntrySize > n - 4) {
+    return false;
+  }
+  const bool named = type == FrameType::kNamedChanges;
+  size_t at = 4;
+  for (uint32_t i = 0; i < *count; ++i) {
+    if (n - at < kEntrySize) return false;
+    JournalEntry e = EntryHead(p + at);
+    if (e.index > kMaxRecordIndex) return false;
+    if (named) {
+      e.name.held = true;
+      e.name.length_byte = p[at + 22];
+      e.name.size = static_cast<uint8_t>(EntryNameSize(e.name.length_byte));
+      if (p[at + 23] != 0 || n - at - kEntrySize < e.name.size) return false;
+      std::memcpy(e.name.bytes.data(), p + at + kEntrySize, e.name.size);
+      at += kEntrySize + e.name.size;
+    } else {
+      at += kEntrySize;
+    }
+    if (entries != nullptr) entries->push_back(e);
+  }
+  return at == n;
+}
+
+void SetEntryName(const UserRecord& r, JournalEntry* e) {
+  EntryName& name = e->name;
+  name.held = true;
+  name.length_byte = r.bytes[kNameLengthOffset];
+  const size_t size = EntryNameSize(name.length_byte);
+  name.size = static_cast<uint8_t>(size);
+  // Offsets 1 to 113, then from 116 on.
+  const size_t before_level = std::min<size_t>(size, kSecurityLevelOffset - 1);
+  std::memcpy(name.bytes.data(), &r.bytes[kNameOffset], before_level);
+  std::memcpy(name.bytes.data() + before_level,
+              &r.bytes[kSecurityLevelOffset + 2], size - before_level);
+}
+
+bool HoldsName(const JournalEntry& e, const UserRecord& r) {
+  const EntryName& name = e.name;
+  if (!name.held) return true;
+  if (r.bytes[kNameLengthOffset] != name.length_byte) return false;
+  const size_t before_level =
+      std::min<size_t>(name.size, kSecurityLevelOffset - 1);
+  return std::memcmp(name.bytes.data(), &r.bytes[kNameOffset], before_level) ==
+             0 &&
+         std::memcmp(name.bytes.data() + before_level,
+                     &r.bytes[kSecurityLevelOffset + 2],
+                     name.size - before_level) == 0;
+}
+
+JournalEntry ReversedEntry(const JournalEntry& e) {
+  JournalEntry back = e;
+  back.old_level = e.new_level;
+  back.old_stamp = e.new_stamp;
+  back.new_level = e.old_level;
+  back.new_stamp = e.old_stamp;
+  return back;
 }
 
 }  // namespace kelvor

@@ -58,6 +58,64 @@ uint32_t Get32(const uint8_t* p) {
          (uint32_t{p[3]} << 24);
 }
 
+// A payload length a writer of `version` gives a frame of `type`.
+bool LengthFits(FrameType type, uint32_t length, uint16_t version) {
+  switch (type) {
+    case FrameType::kStart:
+      return length == kRunStartSize;
+    case FrameType::kEnd:
+      return length == (version == kUnnamedJournalVersion ? kUnnamedRunEndSize
+                                                          : kRunEndSize);
+    case FrameType::kChanges:
+      return length >= 4 && length <= 4 + kMaxFrameEntries * kEntrySize;
+    case FrameType::kNamedChanges:
+      return version == kJournalVersion && length >= 4 &&
+             length <= kMaxFramePayload;
+  }
+  return false;
+}
+
+// Whether a frame of a known form that passes its check stands whole at
+// `at`; its type and payload then in *type and *payload.
+IoStatus WholeFrameAt(Chunks& chunks, uint64_t at, uint64_t size,
+                      uint16_t version, bool* found, FrameType* type,
+                      const uint8_t** payload) {
+  *found = false;
+  if (at + kFrameHeadSize + kFrameTailSize > size) return IoStatus::Ok();
+  const uint8_t* head = nullptr;
+  bool whole = false;
+  IoStatus s = chunks.Get(at, kFrameHeadSize, &head, &whole);
+  if (!s.ok() || !whole) return s;
+  const auto t = static_cast<FrameType>(head[0] | (head[1] << 8));
+  const uint32_t length = Get32(head + 4);
+  if (head[2] != 0 || head[3] != 0 || !LengthFits(t, length, version) ||
+      at + kFrameHeadSize + length + kFrameTailSize > size) {
+    return IoStatus::Ok();
+  }
+  const uint8_t* frame = nullptr;
+  s = chunks.Get(at, kFrameHeadSize + length + kFrameTailSize, &frame, &whole);
+  if (!s.ok() || !whole) return s;
+  *found = Crc32(frame, kFrameHeadSize + length) ==
+           Get32(frame + kFrameHeadSize + length);
+  *type = t;
+  *payload = frame + kFrameHeadSize;
+  return IoStatus::Ok();
+}
+
+// Whether a whole frame stands anywhere from `from` to the end.
+IoStatus FindFrame(Chunks& chunks, uint64_t from, uint64_t size,
+                   uint16_t version, bool* found) {
+  for (uint64_t at = from; at < size; ++at) {
+    FrameType type;
+    const uint8_t* payload = nullptr;
+    IoStatus s =
+        WholeFrameAt(chunks, at, size, version, found, &type, &payload);
+    if (!s.ok() || *found) return s;
+  }
+  *found = false;
+  return IoStatus::Ok();
+}
+
 }  // namespace
 
 IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
@@ -82,34 +140,56 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
     return IoStatus::Ok();
   }
   const unsigned version = header[4] | (header[5] << 8);
-  if (version != kJournalVersion || header[6] != 0 || header[7] != 0) {
+  if ((version != kJournalVersion && version != kUnnamedJournalVersion) ||
+      header[6] != 0 || header[7] != 0) {
     char text[64];
     std::snprintf(text, sizeof text, "an undo journal of version %u", version);
     *damage = text;
     return IoStatus::Ok();
   }
+  j->version = static_cast<uint16_t>(version);
 
   uint64_t at = kJournalHeaderSize;
   j->good_bytes = at;
   while (at < size) {
     const uint8_t* head = nullptr;
     if (s = chunks.Get(at, kFrameHeadSize, &head, &whole); !s.ok()) return s;
-    if (!whole) break;  // a write cut short
+    if (!whole) break;  // a write cut short in its first bytes
     const uint16_t type = static_cast<uint16_t>(head[0] | (head[1] << 8));
     const uint32_t length = Get32(head + 4);
-    if (head[2] != 0 || head[3] != 0 || length > kMaxFramePayload) {
+    // Even a frame cut short must be one a writer makes: a length no
+    // writer gives is a damaged length, and taking it for a cut would drop
+    // every run behind it.
+    if (head[2] != 0 || head[3] != 0 ||
+        !LengthFits(static_cast<FrameType>(type), length, j->version)) {
       *damage = At("a frame of no known form", at);
       return IoStatus::Ok();
     }
-    // A frame the file does not hold whole: the last write, cut short.
-    if (at + kFrameHeadSize + length + kFrameTailSize > size) break;
+    // A frame the file does not hold whole: the last write, cut short,
+    // unless a whole frame stands in what is left, which no cut leaves (a
+    // damaged length reaching past the end does).
+    if (at + kFrameHeadSize + length + kFrameTailSize > size) {
+      bool found = false;
+      if (s = FindFrame(chunks, at + 1, size, j->version, &found); !s.ok()) {
+        return s;
+      }
+      if (found) {
+        *damage = At("a frame whose length runs past the end", at);
+        return IoStatus::Ok();
+      }
+      break;
+    }
     const uint8_t* frame = nullptr;
     if (s = chunks.Get(at, kFrameHeadSize + length + kFrameTailSize, &frame,
                        &whole);
         !s.ok()) {
       return s;
     }
-    if (!whole) break;  // a write cut short
+    if (!whole) {
+      // The file was cut while it was read.
+      *damage = At("a frame cut short", at);
+      return IoStatus::Ok();
+    }
     const uint8_t* payload = frame + kFrameHeadSize;
     if (Crc32(frame, kFrameHeadSize + length) != Get32(payload + length)) {
       *damage = At("a frame that fails its check", at);
@@ -131,24 +211,25 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
         }
         break;
       }
-      case FrameType::kChanges: {
-        const uint32_t count = length >= 4 ? Get32(payload) : 0;
-        fits = open_run && length >= 4 &&
-               uint64_t{count} * kEntrySize == length - 4;
-        if (!fits) break;
-        run->entry_count += count;
-        if (run->start.serial == keep_serial) {
-          for (uint32_t i = 0; i < count; ++i) {
-            run->entries.push_back(DecodeEntry(payload + 4 + i * kEntrySize));
-          }
-        }
+      case FrameType::kChanges:
+      case FrameType::kNamedChanges: {
+        if (!open_run) break;
+        uint32_t count = 0;
+        fits = DecodeChanges(
+            static_cast<FrameType>(type), payload, length, &count,
+            run->start.serial == keep_serial ? &run->entries : nullptr);
+        if (fits) run->entry_count += count;
         break;
       }
       case FrameType::kEnd: {
-        uint32_t changed = 0;
-        RunEnd end = RunEnd::kUnfinished;
-        fits = open_run && DecodeEnd(payload, length, &end, &changed);
-        if (fits) run->end = end;
+        RunEndFrame end;
+        fits = open_run && DecodeEnd(payload, length, j->version, &end);
+        if (fits) {
+          run->end = end.end;
+          run->changed = end.changed;
+          run->end_counts_entries = end.counted;
+          run->ended_entries = end.entries;
+        }
         break;
       }
     }
@@ -160,6 +241,49 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
     j->good_bytes = at;
   }
   j->torn = j->good_bytes < size;
+  return IoStatus::Ok();
+}
+
+const JournalRun* FindRun(const Journal& journal, uint32_t serial) {
+  for (const JournalRun& run : journal.runs) {
+    if (run.start.serial == serial) return &run;
+  }
+  return nullptr;
+}
+
+IoStatus HighestSerialIn(Env& env, const std::string& name, uint32_t* highest) {
+  *highest = 0;
+  std::unique_ptr<File> file;
+  IoStatus s = env.Open(name, OpenMode::kRead, &file);
+  if (!s.ok()) return s.error() == ENOENT ? IoStatus::Ok() : s;
+  uint64_t size = 0;
+  if (s = file->Size(&size); !s.ok()) return s;
+  // Every byte is tried as the first of a start frame: the frames before
+  // one may be the damage.
+  Chunks chunks(*file, size);
+  for (uint64_t at = kJournalHeaderSize; at < size; ++at) {
+    bool found = false;
+    FrameType type;
+    const uint8_t* payload = nullptr;
+    s = WholeFrameAt(chunks, at, size, kJournalVersion, &found, &type,
+                     &payload);
+    if (!s.ok()) return s;
+    RunStart start;
+    if (found && type == FrameType::kStart &&
+        DecodeStart(payload, kRunStartSize, &start)) {
+      *highest = std::max(*highest, start.serial);
+    }
+  }
+  return IoStatus::Ok();
+}
+
+IoStatus NextSerial(uint32_t last, uint32_t* next) {
+  if (last == UINT32_MAX) {
+    return IoStatus::Refused(
+        ERANGE, "the journal has given its last run number (keep it aside)",
+        {});
+  }
+  *next = last + 1;
   return IoStatus::Ok();
 }
 

@@ -60,18 +60,23 @@ IoStatus JournalWriter::Begin(const std::string& first) {
   std::string damage;
   IoStatus s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
   if (!s.ok()) return s;
+  uint32_t last = old.last_serial;
   if (!damage.empty()) {
     // Never written over: it may hold the only way back from some night.
+    // Its numbers stay taken.
+    if (s = HighestSerialIn(env_, kJournalFileName, &last); !s.ok()) return s;
+    last = std::max(last, old.last_serial);
     if (s = KeepJournalAside(env_, &kept_aside_); !s.ok()) return s;
     old = Journal{};
   }
-  start_.serial = old.last_serial + 1;
+  if (s = NextSerial(last, &start_.serial); !s.ok()) return s;
   // The serial is in the start frame: made again now that it is known.
   std::string bytes;
   AppendStartFrame(&bytes, start_);
   bytes.append(first, bytes.size(), std::string::npos);
 
-  if (old.exists && !old.torn &&
+  // A journal of the version before is written afresh in this one's.
+  if (old.exists && !old.torn && old.version == kJournalVersion &&
       old.runs.size() < static_cast<size_t>(kJournalRuns)) {
     if (s = env_.Open(kJournalFileName, OpenMode::kAppend, &file_); !s.ok()) {
       return s;
@@ -120,17 +125,23 @@ IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
   bytes_.clear();
   if (!begun_) AppendStartFrame(&bytes_, start_);
   AppendChangesFrame(&bytes_, entries);
-  if (!begun_) return Begin(bytes_);
-  if (file_ == nullptr) {
+  IoStatus s;
+  if (!begun_) {
+    s = Begin(bytes_);
+  } else if (file_ == nullptr) {
     return IoStatus::Refused(EBADF, "the journal is not open", {});
+  } else {
+    s = file_->Append(bytes_.data(), bytes_.size());
   }
-  return file_->Append(bytes_.data(), bytes_.size());
+  // The end frame counts what reached the journal.
+  if (s.ok()) entries_ += static_cast<uint32_t>(entries.size());
+  return s;
 }
 
 IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
   if (!begun_ || file_ == nullptr) return IoStatus::Ok();
   bytes_.clear();
-  AppendEndFrame(&bytes_, end, changed);
+  AppendEndFrame(&bytes_, end, changed, entries_);
   IoStatus s = file_->Append(bytes_.data(), bytes_.size());
   const IoStatus closed = file_->Close();
   file_.reset();

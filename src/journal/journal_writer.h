@@ -46,6 +46,7 @@ class JournalWriter {
   bool begun_ = false;
   std::string kept_aside_;
   std::string bytes_;  // the frame being made, kept for its capacity
+  uint32_t entries_ = 0;  // written, for the end frame
 };
 
 // Keeps the journal that could not be read under the first free name of

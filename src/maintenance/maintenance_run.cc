@@ -76,6 +76,7 @@ struct Night {
     e.new_level = to_level;
     e.new_stamp =
         settings.replace_stamp != 0 ? PackStamp(start.now) : DateStamp{};
+    SetEntryName(r, &e);
     return e;
   }
   bool Plan(const UserRecord& r, JournalEntry* e) const {

@@ -65,6 +65,7 @@ struct Restamp {
     e.old_level = e.new_level = SecurityLevel(r);
     e.old_stamp = GetStamp(r);
     e.new_stamp = PackStamp(start.now);
+    SetEntryName(r, &e);
     return e;
   }
   bool Plan(const UserRecord& r, JournalEntry* e) const {

@@ -1,7 +1,11 @@
 #include "undo/undo.h"
 
+#include <cstdio>
+#include <string>
+
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
+#include "journal/run_fit.h"
 #include "undo/undo_verbs.h"
 
 namespace kelvor {
@@ -19,6 +23,44 @@ bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
     // Left as it stands: the next night or utility keeps it aside.
     NoteFailure(ctx, "undo journal " + ShownPath(host) +
                          ": cannot be read: " + *damage);
+    return false;
+  }
+  return true;
+}
+
+std::string NoSuchRunText(uint32_t run, const Journal& journal,
+                          const std::string& shown_journal) {
+  char text[160];
+  if (journal.runs.empty()) {
+    std::snprintf(text, sizeof text,
+                  "run %lu is not in the journal %s (it holds none)",
+                  static_cast<unsigned long>(run), shown_journal.c_str());
+  } else {
+    std::snprintf(text, sizeof text,
+                  "run %lu is not in the journal %s (it holds %s %lu%s%lu)",
+                  static_cast<unsigned long>(run), shown_journal.c_str(),
+                  journal.runs.size() == 1 ? "run" : "runs",
+                  static_cast<unsigned long>(journal.runs.front().start.serial),
+                  journal.runs.size() == 1 ? "" : " to ",
+                  static_cast<unsigned long>(journal.runs.back().start.serial));
+  }
+  return text;
+}
+
+bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
+                    const JournalRun& run) {
+  std::string misfit;
+  const IoStatus s =
+      RunMisfit(*ctx.env, kJournalFileName, journal, run, &misfit);
+  const std::string host = ctx.host_path(kJournalFileName);
+  if (!s.ok()) {
+    NoteFailure(ctx, "undo journal " + FailureText(s, host));
+    return false;
+  }
+  if (!misfit.empty()) {
+    NoteFailure(ctx, "undo journal " + ShownPath(host) + ": run " +
+                         std::to_string(run.start.serial) +
+                         " does not fit its entries, not restored: " + misfit);
     return false;
   }
   return true;

@@ -1,5 +1,8 @@
 #include "undo/undo_args.h"
 
+#include <cstdint>
+#include <string>
+
 #include "report/report_args.h"
 
 namespace kelvor {
@@ -43,7 +46,8 @@ const char kUndoHelpDetails[] =
     "UTILITY) changed in SFUSERS.DAT, from the journal KELVOR.UND they keep\n"
     "beside KELVOR.DAT (the last 8 runs that changed records).\n"
     "\n"
-    "  list       the journal's runs, newest first: RUN 1 is the newest\n"
+    "  list       the journal's runs, newest first, each by its number,\n"
+    "             which it keeps for as long as the journal keeps the run\n"
     "  restore    gives every record that run changed its fields back,\n"
     "             where they still hold what the run wrote; a record\n"
     "             changed since is left alone\n"
@@ -57,6 +61,21 @@ const char kUndoHelpDetails[] =
     "kelvor-undo(1).\n";
 
 constexpr char kVersionText[] = "kelvor-undo 1.20\n";
+
+constexpr char kRunNumbers[] = "RUN: a run number from 1 to 4294967295";
+
+// A run's number: decimal digits, from 1 to the last a journal gives.
+bool ParseRunNumber(const std::string& text, uint32_t* run) {
+  if (text.empty() || text.find_first_not_of("0123456789") != text.npos) {
+    return false;
+  }
+  const size_t first = text.find_first_not_of('0');
+  if (first == std::string::npos || text.size() - first > 10) return false;
+  const unsigned long long n = std::stoull(text.substr(first));
+  if (n > UINT32_MAX) return false;
+  *run = static_cast<uint32_t>(n);
+  return true;
+}
 
 }  // namespace
 
@@ -125,19 +144,19 @@ ParsedUndoArgs ParseUndoArgs(const std::vector<std::string>& args) {
       break;
     case UndoVerb::kRestore:
       if (words.size() == 1) {
-        return bad(
-            "RUN: a run number from 1 (none given; kelvor-undo list shows "
-            "them)");
+        return bad(std::string(kRunNumbers) +
+                   " (none given; kelvor-undo list shows them)");
       }
       if (words.size() > 2) {
         return bad("unexpected word '" + EscapedWord(words[2]) +
                    "' (restore takes one RUN)");
       }
-      // A number past the journal's runs is no mistake of the command
-      // line: the journal says what it holds (status 1).
-      if (!ParseNumberFrom1(words[1], &r.run)) {
-        return bad("RUN: a run number from 1, not '" + EscapedWord(words[1]) +
-                   "'");
+      // A number the journal does not hold is no mistake of the command
+      // line: the journal says what it holds (status 1). One past what a
+      // run's number can be is.
+      if (!ParseRunNumber(words[1], &r.run)) {
+        return bad(std::string(kRunNumbers) + ", not '" +
+                   EscapedWord(words[1]) + "'");
       }
       break;
   }

@@ -3,6 +3,7 @@
 #ifndef KELVOR_UNDO_UNDO_ARGS_H_
 #define KELVOR_UNDO_UNDO_ARGS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ enum class UndoVerb { kList, kRestore };
 struct UndoRequest {
   UndoVerb verb = UndoVerb::kList;
   Format format = Format::kTable;
-  std::string dir;  // -C DIR; empty for the current folder
-  long run = 0;     // restore: 1 the newest
+  std::string dir;   // -C DIR; empty for the current folder
+  uint32_t run = 0;  // restore: the run's number, as list shows it
   bool dry_run = false;
 };
 

@@ -114,16 +114,16 @@ int ListRuns(const UndoRequest&, ReportWriter& writer, ReportContext& ctx) {
   for (size_t i = 0; i < count; ++i) {
     const JournalRun& run = journal.runs[count - 1 - i];
     ListRow row;
-    row.run = static_cast<long>(i) + 1;
+    row.run = static_cast<long>(run.start.serial);
     row.journal_run = &run;
     row.started = StartedText(run.start.started);
     row.started_minutes = row.started.substr(0, 16);
     row.numbers = NumbersText(run.start);
-    // The newest undo that took this run back, by its number in the list.
+    // The newest undo that took this run back.
     for (size_t k = count - 1; k > count - 1 - i; --k) {
       const RunStart& later = journal.runs[k].start;
       if (later.kind == RunKind::kUndo && later.restores == run.start.serial) {
-        row.undone_by = static_cast<long>(count - k);
+        row.undone_by = static_cast<long>(later.serial);
         break;
       }
     }

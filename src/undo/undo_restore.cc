@@ -111,16 +111,6 @@ std::string RunWords(const RunStart& s) {
   return text;
 }
 
-// The entry that takes `e` back: what the run wrote becomes what was.
-JournalEntry Reverse(const JournalEntry& e) {
-  JournalEntry back = e;
-  back.old_level = e.new_level;
-  back.old_stamp = e.new_stamp;
-  back.new_level = e.old_level;
-  back.new_stamp = e.old_stamp;
-  return back;
-}
-
 void PutBack(const JournalEntry& e, UserRecord* r) {
   if ((e.fields & kLevelField) != 0) SetSecurityLevel(r, e.old_level);
   if ((e.fields & kStampField) != 0) SetStamp(r, e.old_stamp);
@@ -153,23 +143,19 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
     return kReportFailed;
   }
 
+  // The run's number is its serial: one read keeps its entries.
   Journal journal;
   std::string damage;
-  if (!ReadUndoJournal(ctx, 0, &journal, &damage)) return kReportFailed;
+  const uint32_t serial = r.run;
+  if (!ReadUndoJournal(ctx, serial, &journal, &damage)) return kReportFailed;
   const std::string shown_journal = ShownPath(ctx.host_path(kJournalFileName));
-  if (r.run < 1 || static_cast<size_t>(r.run) > journal.runs.size()) {
-    char text[64];
-    std::snprintf(text, sizeof text, "run %ld is not in the journal", r.run);
-    char holds[48];
-    std::snprintf(holds, sizeof holds, " (it holds %zu run(s))",
-                  journal.runs.size());
-    NoteFailure(ctx, text + std::string(" ") + shown_journal + holds);
+  const JournalRun* kept = FindRun(journal, serial);
+  if (kept == nullptr) {
+    NoteFailure(ctx, NoSuchRunText(serial, journal, shown_journal));
     return kReportFailed;
   }
-  const size_t at = journal.runs.size() - static_cast<size_t>(r.run);
-  const uint32_t serial = journal.runs[at].start.serial;
-  if (!ReadUndoJournal(ctx, serial, &journal, &damage)) return kReportFailed;
-  const JournalRun& run = journal.runs[at];
+  if (!RunFitsJournal(ctx, journal, *kept)) return kReportFailed;
+  const JournalRun& run = *kept;
 
   const StartTime start = ReadStartTime(env);
   RestoreLog log;
@@ -194,7 +180,7 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   undo.restores = serial;
   JournalWriter undo_journal(env, undo);
   const std::string started = StartedText(run.start.started);
-  writer.Begin(kRestoreColumns, {{"run", static_cast<long long>(r.run)},
+  writer.Begin(kRestoreColumns, {{"run", static_cast<long long>(serial)},
                                  {"kind", RunKindName(run.start.kind)},
                                  {"started", started}});
   bool logged =
@@ -239,7 +225,8 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
         row.action = Action::kAsBefore;
       } else if (HoldsFields(e, row.record, e.new_level, e.new_stamp)) {
         row.action = Action::kRestore;
-        back.push_back(Reverse(e));
+        back.push_back(ReversedEntry(e));
+        SetEntryName(row.record, &back.back());
       } else {
         row.action = Action::kChangedSince;
       }
@@ -352,8 +339,8 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   char lines[320];
   const std::string words = RunWords(run.start);
   std::snprintf(lines, sizeof lines,
-                "Run %ld, %s:\n%ld %s, %ld changed since, %ld as before.\n%s",
-                r.run, words.c_str(), restored,
+                "Run %lu, %s:\n%ld %s, %ld changed since, %ld as before.\n%s",
+                static_cast<unsigned long>(serial), words.c_str(), restored,
                 r.dry_run ? "to restore" : "restored", changed_since, as_before,
                 r.dry_run ? "A dry run: nothing was changed.\n" : "");
   writer.End({{r.dry_run ? "to_restore" : "restored", restored},

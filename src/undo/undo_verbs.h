@@ -2,6 +2,7 @@
 #ifndef KELVOR_UNDO_UNDO_VERBS_H_
 #define KELVOR_UNDO_UNDO_VERBS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ namespace kelvor {
 // journal is left as it stands for the next walking run to keep aside.
 bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
                      std::string* damage);
+
+// "run N is not in the journal PATH (it holds runs A to B)".
+std::string NoSuchRunText(uint32_t run, const Journal& journal,
+                          const std::string& shown_journal);
+
+// Whether `run`'s entries fit it (journal/run_fit.h); false (the reason
+// noted) where they do not or the journal could not be read again.
+bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
+                    const JournalRun& run);
 
 // "YYYY-MM-DD hh:mm:ss".
 std::string StartedText(const ClockReading& t);

@@ -1,0 +1,107 @@
+#include "journal/run_fit.h"
+
+#include <cstdio>
+
+namespace kelvor {
+namespace {
+
+bool SameStamp(DateStamp a, DateStamp b) {
+  return a.time == b.time && a.date == b.date;
+}
+
+// `undo` takes `done` back.
+bool TakesBack(const JournalEntry& undo, const JournalEntry& done) {
+  const JournalEntry back = ReversedEntry(done);
+  return undo.index == back.index && undo.fields == back.fields &&
+         undo.old_level == back.old_level &&
+         SameStamp(undo.old_stamp, back.old_stamp) &&
+         undo.new_level == back.new_level &&
+         SameStamp(undo.new_stamp, back.new_stamp) &&
+         (!done.name.held || SameName(undo.name, done.name));
+}
+
+std::string EntryMisfit(const char* what, const JournalEntry& e) {
+  char text[96];
+  std::snprintf(text, sizeof text, "its entry for user #%llu %s",
+                static_cast<unsigned long long>(e.index) + 1, what);
+  return text;
+}
+
+std::string NightOrUtilityMisfit(const JournalRun& run) {
+  const RunStart& s = run.start;
+  const DateStamp stamped = PackStamp(s.started);
+  for (const JournalEntry& e : run.entries) {
+    if (s.kind == RunKind::kNight) {
+      if (e.fields != (kLevelField | kStampField) ||
+          e.old_level != s.from_level || e.new_level != s.to_level) {
+        return EntryMisfit("does not go from its FROM level to its TO level",
+                           e);
+      }
+      if (!SameStamp(e.new_stamp, DateStamp{}) &&
+          !SameStamp(e.new_stamp, stamped)) {
+        return EntryMisfit("gives a date the night does not", e);
+      }
+    } else {
+      if (e.fields != kStampField || e.old_level != s.level ||
+          e.new_level != s.level || !SameStamp(e.new_stamp, stamped)) {
+        return EntryMisfit("is not the utility's new date at its level", e);
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+IoStatus RunMisfit(Env& env, const std::string& name, const Journal& journal,
+                   const JournalRun& run, std::string* misfit) {
+  misfit->clear();
+  if (run.end != RunEnd::kUnfinished) {
+    const bool counts =
+        run.end_counts_entries ? run.ended_entries == run.entry_count : true;
+    if (!counts || run.changed > run.entry_count) {
+      char text[128];
+      std::snprintf(
+          text, sizeof text,
+          "its end says %lu change(s), it holds %llu entries",
+          static_cast<unsigned long>(run.end_counts_entries ? run.ended_entries
+                                                            : run.changed),
+          static_cast<unsigned long long>(run.entry_count));
+      *misfit = text;
+      return IoStatus::Ok();
+    }
+  }
+  if (run.start.kind != RunKind::kUndo) {
+    *misfit = NightOrUtilityMisfit(run);
+    return IoStatus::Ok();
+  }
+
+  const uint32_t restored = run.start.restores;
+  const JournalRun* before = FindRun(journal, restored);
+  if (restored == 0 || restored >= run.start.serial || before == nullptr) {
+    *misfit = "the run it took back is no longer in the journal";
+    return IoStatus::Ok();
+  }
+  Journal with_entries;
+  std::string damage;
+  IoStatus s = ReadJournal(env, name, restored, &with_entries, &damage);
+  if (!s.ok()) return s;
+  const JournalRun* done = FindRun(with_entries, restored);
+  if (!damage.empty() || done == nullptr) {
+    *misfit = "the journal changed while it was read";
+    return IoStatus::Ok();
+  }
+  // The restore walked the run's entries in order, each taken back once at
+  // most (twice where the record changed under it and was read afresh).
+  size_t k = 0;
+  for (const JournalEntry& e : run.entries) {
+    while (k < done->entries.size() && !TakesBack(e, done->entries[k])) ++k;
+    if (k == done->entries.size()) {
+      *misfit = EntryMisfit("takes back nothing the run it restored did", e);
+      return IoStatus::Ok();
+    }
+  }
+  return IoStatus::Ok();
+}
+
+}  // namespace kelvor
