@@ -106,7 +106,7 @@ IoStatus WholeFrameAt(Chunks& chunks, uint64_t at, uint64_t size,
 IoStatus FindFrame(Chunks& chunks, uint64_t from, uint64_t size,
                    uint16_t version, bool* found) {
   for (uint64_t at = from; at < size; ++at) {
-    FrameType type;
+    FrameType type = FrameType::kStart;
     const uint8_t* payload = nullptr;
     IoStatus s =
         WholeFrameAt(chunks, at, size, version, found, &type, &payload);
@@ -263,7 +263,7 @@ IoStatus HighestSerialIn(Env& env, const std::string& name, uint32_t* highest) {
   Chunks chunks(*file, size);
   for (uint64_t at = kJournalHeaderSize; at < size; ++at) {
     bool found = false;
-    FrameType type;
+    FrameType type = FrameType::kStart;
     const uint8_t* payload = nullptr;
     s = WholeFrameAt(chunks, at, size, kJournalVersion, &found, &type,
                      &payload);

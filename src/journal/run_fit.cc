@@ -77,11 +77,13 @@ IoStatus RunMisfit(Env& env, const std::string& name, const Journal& journal,
   }
 
   const uint32_t restored = run.start.restores;
-  const JournalRun* before = FindRun(journal, restored);
-  if (restored == 0 || restored >= run.start.serial || before == nullptr) {
-    *misfit = "the run it took back is no longer in the journal";
+  if (restored == 0 || restored >= run.start.serial) {
+    *misfit = "it took back no run before it";
     return IoStatus::Ok();
   }
+  // Dropped past the journal's bound: nothing is left to hold its entries
+  // against but the records, which the restore holds each one against.
+  if (FindRun(journal, restored) == nullptr) return IoStatus::Ok();
   Journal with_entries;
   std::string damage;
   IoStatus s = ReadJournal(env, name, restored, &with_entries, &damage);

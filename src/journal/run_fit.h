@@ -17,7 +17,7 @@ namespace kelvor {
 //   and the stamp to none or to its start;
 // - a utility's keep the level and take the stamp to its start;
 // - an undo's each take back an entry of the run it restored, in that
-//   run's order, and that run is in the journal before it;
+//   run's order, where that run is still in the journal (before it);
 // - an ended run holds as many entries as its end says.
 // A failed read of the journal is the status.
 IoStatus RunMisfit(Env& env, const std::string& name, const Journal& journal,

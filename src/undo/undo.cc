@@ -30,21 +30,20 @@ bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
 
 std::string NoSuchRunText(uint32_t run, const Journal& journal,
                           const std::string& shown_journal) {
-  char text[160];
-  if (journal.runs.empty()) {
-    std::snprintf(text, sizeof text,
-                  "run %lu is not in the journal %s (it holds none)",
-                  static_cast<unsigned long>(run), shown_journal.c_str());
-  } else {
-    std::snprintf(text, sizeof text,
-                  "run %lu is not in the journal %s (it holds %s %lu%s%lu)",
-                  static_cast<unsigned long>(run), shown_journal.c_str(),
-                  journal.runs.size() == 1 ? "run" : "runs",
-                  static_cast<unsigned long>(journal.runs.front().start.serial),
-                  journal.runs.size() == 1 ? "" : " to ",
-                  static_cast<unsigned long>(journal.runs.back().start.serial));
+  char holds[48] = "none";
+  if (!journal.runs.empty()) {
+    const unsigned long first = journal.runs.front().start.serial;
+    const unsigned long last = journal.runs.back().start.serial;
+    if (first == last) {
+      std::snprintf(holds, sizeof holds, "run %lu", first);
+    } else {
+      std::snprintf(holds, sizeof holds, "runs %lu to %lu", first, last);
+    }
   }
-  return text;
+  char text[64];
+  std::snprintf(text, sizeof text, "run %lu is not in the journal ",
+                static_cast<unsigned long>(run));
+  return text + shown_journal + " (it holds " + holds + ")";
 }
 
 bool RunFitsJournal(ReportContext& ctx, const Journal& journal,

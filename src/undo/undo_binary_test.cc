@@ -62,10 +62,11 @@ TEST(UndoBinaryTest, EachMistakeOfTheCommandLineIsOneLineInOurWords) {
       {{}, "no command given (list, restore)"},
       {{"restor"}, "unknown command 'restor' (list, restore)"},
       {{"restore"},
-       "RUN: a run number from 1 (none given; kelvor-undo list shows them)"},
-      {{"restore", "0"}, "RUN: a run number from 1, not '0'"},
-      {{"RESTORE", "abc"}, "RUN: a run number from 1, not 'abc'"},
-      {{"restore", "-1"}, "RUN: a run number from 1, not '-1'"},
+       "RUN: a run number from 1 to 4294967295 (none given; kelvor-undo list "
+       "shows them)"},
+      {{"restore", "0"}, "RUN: a run number from 1 to 4294967295, not '0'"},
+      {{"RESTORE", "abc"}, "RUN: a run number from 1 to 4294967295, not 'abc'"},
+      {{"restore", "-1"}, "RUN: a run number from 1 to 4294967295, not '-1'"},
       {{"restore", "1", "2"}, "unexpected word '2' (restore takes one RUN)"},
       {{"list", "1"}, "unexpected word '1' (list takes none)"},
       {{"list", "--dry-run"}, "--dry-run is for restore, not list"},
@@ -79,7 +80,8 @@ TEST(UndoBinaryTest, EachMistakeOfTheCommandLineIsOneLineInOurWords) {
       // A word that would retitle the terminal or break the line reaches
       // standard error as plain text.
       {{"\x1b]0;PWNED\x07"}, "unknown command '?]0;PWNED?' (list, restore)"},
-      {{"restore", "1\n2\x7f"}, "RUN: a run number from 1, not '1?2?'"},
+      {{"restore", "1\n2\x7f"},
+       "RUN: a run number from 1 to 4294967295, not '1?2?'"},
   };
   for (const auto& c : cases) {
     const BinaryRun run = Undo(dir, c.args);
@@ -146,7 +148,7 @@ TEST(UndoBinaryTest, EveryLineNamesItsFileByItsAbsolutePath) {
       {"a run past the journal's",
        {"restore", "2"},
        [] {},
-       "run 2 is not in the journal " + at + "KELVOR.UND (it holds 1 run(s))"},
+       "run 2 is not in the journal " + at + "KELVOR.UND (it holds run 1)"},
       {"a damaged journal",
        {"list"},
        [&] { dir.Write("KELVOR.UND", "not a journal"); },

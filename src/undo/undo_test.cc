@@ -78,13 +78,17 @@ TEST(UndoTest, RestoreTakesANightBackAndIsItselfARunThatCanBeTakenBack) {
   EXPECT_EQ(list["rows"][1]["changed"], 5);
   EXPECT_EQ(list["rows"][1]["ended"], "done");
   EXPECT_EQ(list["rows"][1]["started"], "1993-03-31 22:15:42");
-  EXPECT_EQ(list["rows"][1]["undone_by"], 1);
+  EXPECT_EQ(list["rows"][1]["undone_by"], 2);
+  // Each run keeps its number: the night stays 1, the restore is 2.
+  EXPECT_EQ(list["rows"][0]["run"], 2);
+  EXPECT_EQ(list["rows"][1]["run"], 1);
 
   // The restore taken back: the night's values again.
-  Doc(w.Undo({"restore", "1", "--format", "json"}));
+  Doc(w.Undo({"restore", "2", "--format", "json"}));
   EXPECT_EQ(w.File("SFUSERS.DAT"), night);
-  // The night once more: every record holds what it had before it.
-  const Json again = Doc(w.Undo({"restore", "3", "--format", "json"}));
+  // The night once more, by the number it always had: every record holds
+  // what it had before it.
+  const Json again = Doc(w.Undo({"restore", "1", "--format", "json"}));
   EXPECT_EQ(w.File("SFUSERS.DAT"), before);
   EXPECT_EQ(again["summary"]["restored"], 5);
 }
@@ -210,9 +214,9 @@ TEST(UndoTest, AStopEndsARestoreBetweenTwoRecordsAndItCanBeFinished) {
             std::string::npos);
   const Json list = Doc(w.Undo({"list", "--format", "json"}));
   EXPECT_EQ(list["rows"][0]["ended"], "stopped");
-  EXPECT_EQ(list["rows"][1]["undone_by"], 1);
+  EXPECT_EQ(list["rows"][1]["undone_by"], 2);
 
-  const Json rest = Doc(w.Undo({"restore", "2", "--format", "json"}));
+  const Json rest = Doc(w.Undo({"restore", "1", "--format", "json"}));
   EXPECT_EQ(Actions(rest),
             (std::vector<std::string>{"as before", "as before", "restored",
                                       "restored", "restored"}));
@@ -234,7 +238,13 @@ TEST(UndoTest, ALockedFolderAnUnknownRunAndABadCommandLineFail) {
   const WorldRun unknown = w.Undo({"restore", "2"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.reason,
-            "run 2 is not in the journal KELVOR.UND (it holds 1 run(s))");
+            "run 2 is not in the journal KELVOR.UND (it holds run 1)");
+  // A number past any a journal gives is a bad command line, said as one.
+  const WorldRun huge = w.Undo({"restore", "9223372036854775807"});
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_NE(huge.reason.find("from 1 to 4294967295, not '9223372036854775807'"),
+            std::string::npos)
+      << huge.reason;
   for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                               {"restore"},
                                               {"restore", "0"},
@@ -265,6 +275,8 @@ TEST(UndoTest, TheJournalKeepsTheLastEightRunsThatChangedRecords) {
   ASSERT_EQ(list["rows"].size(), 8u);
   EXPECT_EQ(list["rows"][0]["started"], "1993-04-11 04:30:00");
   EXPECT_EQ(list["rows"][7]["started"], "1993-04-04 04:30:00");
+  EXPECT_EQ(list["rows"][0]["run"], 11) << "dropping runs moves no number";
+  EXPECT_EQ(list["rows"][7]["run"], 4);
   EXPECT_FALSE(w.Exists(kJournalTempName));
 }
 
@@ -293,6 +305,8 @@ TEST(UndoTest, ADamagedJournalIsKeptAsideNeverOverwritten) {
   ASSERT_EQ(list.status, 0) << list.reason;
   EXPECT_NE(list.out.find("kept aside as KELVOR.U01"), std::string::npos);
   EXPECT_NE(list.out.find("kept aside as KELVOR.U02"), std::string::npos);
+  // The new journal goes on after the numbers the damaged one held.
+  EXPECT_EQ(Doc(w.Undo({"list", "--format", "json"}))["rows"][0]["run"], 2);
   EXPECT_EQ(Doc(w.Undo({"list", "--format", "json"}))["summary"]["kept_aside"],
             2);
 }
@@ -379,7 +393,8 @@ TEST(UndoTest, EveryFailedJournalCallLeavesTheNightRestorable) {
           EXPECT_EQ(night.status != 0, !night.reason.empty());
           const Json list = Doc(w->Undo({"list", "--format", "json"}));
           if (!list["rows"].empty() && list["rows"][0]["kind"] == "night") {
-            const WorldRun restore = w->Undo({"restore", "1"});
+            const WorldRun restore = w->Undo(
+                {"restore", std::to_string(int{list["rows"][0]["run"]})});
             EXPECT_EQ(restore.status, 0) << restore.reason;
           }
           EXPECT_TRUE(w->File("SFUSERS.DAT") == before);
@@ -408,10 +423,10 @@ TEST(UndoTest, TablesFit80ColumnsWithNamesOfTheFieldsFullLengthCutThereOnly) {
   ASSERT_EQ(w.Kelvor({"20", "-32768", "30"}).status, 0);
   w.SetNow({1995, 6, 1, 4, 30, 59});
   ASSERT_EQ(w.Kelvor({"-32768", "-32768", "30"}).status, 0);
-  const WorldRun dry = w.Undo({"restore", "1", "--dry-run"});
+  const WorldRun dry = w.Undo({"restore", "3", "--dry-run"});
   ASSERT_EQ(dry.status, 0) << dry.reason;
   ExpectFits80(dry.out, "restore --dry-run");
-  const WorldRun restore = w.Undo({"restore", "1"});
+  const WorldRun restore = w.Undo({"restore", "3"});
   ASSERT_EQ(restore.status, 0) << restore.reason;
   ExpectFits80(restore.out, "restore");
   EXPECT_NE(restore.out.find(std::string(15, 'W') + "\u2026"),
@@ -428,7 +443,7 @@ TEST(UndoTest, TablesFit80ColumnsWithNamesOfTheFieldsFullLengthCutThereOnly) {
   EXPECT_NE(list.out.find("  level 20  "), std::string::npos) << list.out;
   // Cut in the table only: TSV and JSON keep the whole name, the stamps to
   // the second and each number in its field.
-  const WorldRun tsv = w.Undo({"restore", "4", "--dry-run", "--format=tsv"});
+  const WorldRun tsv = w.Undo({"restore", "1", "--dry-run", "--format=tsv"});
   ASSERT_EQ(tsv.status, 0) << tsv.reason;
   EXPECT_NE(tsv.out.find(std::string(112, 'W')), std::string::npos);
   EXPECT_EQ(tsv.out.find("\u2026"), std::string::npos);

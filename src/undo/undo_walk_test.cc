@@ -30,6 +30,7 @@ struct SeenRun {
   std::string before;
   std::string after;
   Fields fields;
+  uint32_t number = 0;  // as the journal gave it
 };
 
 bool SameFields(const std::string& a, const std::string& b, size_t record,
@@ -79,6 +80,7 @@ TEST(UndoWalkTest, RestoresInAnyOrderGiveBackWhatWasUnlessChangedSince) {
                                      : 1 + static_cast<int>(rng() % 60);
     UndoWorld w(RandomUsers(rng, count));
     std::vector<SeenRun> runs;  // as the journal lists them, oldest first
+    uint32_t numbers = 0;       // given so far
     int day = 1;
     auto when = [&] {
       w.SetNow(ClockReading{1993, 4, day, static_cast<int>(rng() % 24),
@@ -90,7 +92,7 @@ TEST(UndoWalkTest, RestoresInAnyOrderGiveBackWhatWasUnlessChangedSince) {
     auto note = [&](const std::string& before, const std::string& journal,
                     Fields fields) {
       if (w.File(kJournalFileName) == journal) return;
-      runs.push_back({before, w.File("SFUSERS.DAT"), fields});
+      runs.push_back({before, w.File("SFUSERS.DAT"), fields, ++numbers});
       if (runs.size() > static_cast<size_t>(kJournalRuns)) {
         runs.erase(runs.begin());
       }
@@ -155,7 +157,7 @@ TEST(UndoWalkTest, RestoresInAnyOrderGiveBackWhatWasUnlessChangedSince) {
         }
       }
       const WorldRun restore =
-          w.Undo({"restore", std::to_string(n), "--format", "json"});
+          w.Undo({"restore", std::to_string(run.number), "--format", "json"});
       ASSERT_EQ(restore.status, 0) << restore.reason;
       ASSERT_TRUE(w.File("SFUSERS.DAT") == expected)
           << "restore " << n << " of " << runs.size();
