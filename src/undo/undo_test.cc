@@ -9,6 +9,7 @@
 
 #include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "report/testing/report_run.h"
 #include "report/testing/table_width.h"
@@ -258,6 +259,103 @@ TEST(UndoTest, ALockedFolderAnUnknownRunAndABadCommandLineFail) {
   UndoWorld empty(Users());
   const Json list = Doc(empty.Undo({"list", "--format", "json"}));
   EXPECT_TRUE(list["rows"].empty());
+}
+
+// A journal whose frames all pass their checks but whose entries are not
+// what the run says it did: the restore changes nothing.
+TEST(UndoTest, ARunWhoseEntriesDoNotFitItIsRefused) {
+  UndoWorld w(Users());
+  ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+  const std::string night = w.File("SFUSERS.DAT");
+  Journal j;
+  std::string damage;
+  ASSERT_TRUE(ReadJournal(w.mem(), kJournalFileName, 1, &j, &damage).ok());
+  ASSERT_EQ(j.runs.size(), 1u);
+  const JournalRun run = j.runs[0];
+
+  struct Case {
+    const char* what;
+    void (*change)(RunStart*, std::vector<JournalEntry>*, uint32_t* ended);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an entry to level 255",
+       [](RunStart*, std::vector<JournalEntry>* e, uint32_t*) {
+         (*e)[1].new_level = 255;
+       },
+       "its entry for user #3 does not go from its FROM level to its TO "
+       "level"},
+      {"a stamp the night never gave",
+       [](RunStart*, std::vector<JournalEntry>* e, uint32_t*) {
+         (*e)[0].new_stamp = {0, PackDate(2000, 1, 1)};
+       },
+       "gives a date the night does not"},
+      {"an entry more than the end says",
+       [](RunStart*, std::vector<JournalEntry>* e, uint32_t*) {
+         e->push_back(e->back());
+       },
+       "its end says 5 change(s), it holds 6 entries"},
+      {"an undo of a run it does not take back",
+       [](RunStart* s, std::vector<JournalEntry>*, uint32_t*) {
+         s->kind = RunKind::kUndo;
+         s->serial = 2;
+         s->restores = 1;
+       },
+       "takes back nothing the run it restored did"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunStart start = run.start;
+    std::vector<JournalEntry> entries = run.entries;
+    uint32_t ended = static_cast<uint32_t>(entries.size());
+    c.change(&start, &entries, &ended);
+    std::string bytes;
+    AppendJournalHeader(&bytes);
+    if (start.kind == RunKind::kUndo) {
+      // The night it claims to take back, as it was.
+      AppendStartFrame(&bytes, run.start);
+      AppendChangesFrame(&bytes, run.entries);
+      AppendEndFrame(&bytes, RunEnd::kDone, 5, 5);
+    }
+    AppendStartFrame(&bytes, start);
+    AppendChangesFrame(&bytes, entries);
+    AppendEndFrame(&bytes, RunEnd::kDone, 5, ended);
+    w.SetFile(kJournalFileName, bytes);
+    const WorldRun restore = w.Undo({"restore", std::to_string(start.serial)});
+    EXPECT_EQ(restore.status, 1);
+    EXPECT_NE(
+        restore.reason.find("KELVOR.UND: run " + std::to_string(start.serial) +
+                            " does not fit its entries, not restored: "),
+        std::string::npos)
+        << restore.reason;
+    EXPECT_NE(restore.reason.find(c.says), std::string::npos) << restore.reason;
+    EXPECT_EQ(w.File("SFUSERS.DAT"), night);
+    EXPECT_EQ(w.File(kJournalFileName), bytes);
+  }
+}
+
+// Numbers never wrap: after the last one, a night fails before it changes
+// anybody, and the journal stays as it was.
+TEST(UndoTest, ANightAfterTheLastRunNumberFailsCleanly) {
+  UndoWorld w(Users());
+  RunStart last;
+  last.serial = UINT32_MAX;
+  last.kind = RunKind::kUtility;
+  last.level = 99;
+  std::string bytes;
+  AppendJournalHeader(&bytes);
+  AppendStartFrame(&bytes, last);
+  w.SetFile(kJournalFileName, bytes);
+  const std::string before = w.File("SFUSERS.DAT");
+  const WorldRun night = w.Kelvor({"20", "10", "30"});
+  EXPECT_EQ(night.status, 1);
+  EXPECT_NE(night.reason.find("its last run number"), std::string::npos)
+      << night.reason;
+  EXPECT_EQ(w.File("SFUSERS.DAT"), before);
+  EXPECT_EQ(w.File(kJournalFileName), bytes);
+  const Json list = Doc(w.Undo({"list", "--format", "json"}));
+  ASSERT_EQ(list["rows"].size(), 1u);
+  EXPECT_EQ(list["rows"][0]["run"], 4294967295u);
 }
 
 TEST(UndoTest, TheJournalKeepsTheLastEightRunsThatChangedRecords) {
