@@ -37,6 +37,8 @@ void AppendRestoreHeader(std::string* out, const char* today_text,
   out->append(kLogLineEnd);
   out->append(kLogTotalsMark);
   out->append(kRestoringHead);
+  AppendNumber(out, static_cast<long>(run.number));
+  out->append(", The ");
   switch (run.kind) {
     case RestoredRun::kNight:
       out->append("Night Of ");

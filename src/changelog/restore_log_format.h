@@ -4,9 +4,11 @@
 //   <a line end, closing the last run's rule>
 //   <TodayText> Undo Ran
 //   <the rule>
-//   --- Restoring The Night Of <date> <time> (kelvor <from> <to> <days>)
-//       (or "The Utility Of <date> <time> (Level <level>)",
-//        or "The Undo Of <date> <time>")
+//   --- Restoring Run <number>, The Night Of <date> <time> (kelvor <from>
+//       <to> <days>) (or "The Utility Of <date> <time> (Level <level>)",
+//       or "The Undo Of <date> <time>"), the run's number as kelvor-undo
+//       list shows it; logs written before runs kept their numbers have
+//       "--- Restoring The Night Of ..."
 //   \xFE #<user> <name padded to 35> Security Restored To <old> From <new>
 //   \xFE Restored The Subscription Date Field To <date> <time>
 //   \xFE Restored The Subscription Date Field To NON-SUBSCRIBER
@@ -29,7 +31,8 @@
 namespace kelvor {
 
 inline constexpr std::string_view kRestoreHeaderTail = " Undo Ran";
-inline constexpr std::string_view kRestoringHead = "Restoring The ";
+inline constexpr std::string_view kRestoringHead = "Restoring Run ";
+inline constexpr std::string_view kRestoringUnnumberedHead = "Restoring The ";
 inline constexpr std::string_view kRestoredTo = " Security Restored To ";
 inline constexpr std::string_view kRestoredFrom = " From ";
 inline constexpr std::string_view kRestoredStampHead =
@@ -39,6 +42,7 @@ inline constexpr std::string_view kRestoredTail = " User(s) Restored";
 
 // What a restore takes back, for its "Restoring" line.
 struct RestoredRun {
+  uint32_t number = 0;  // the run's, in the journal
   enum Kind { kNight, kUtility, kUndo } kind = kNight;
   ClockReading started;
   int16_t from_level = 0;

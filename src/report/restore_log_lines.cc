@@ -33,7 +33,8 @@ LogLine ParseAnyLogLine(std::string_view s, bool* restore) {
     as_night += s.substr(phrase + kRestoredTo.size());
   } else if (s.starts_with(kLogTotalsMark)) {
     const std::string_view rest = s.substr(kLogTotalsMark.size());
-    if (rest.starts_with(kRestoringHead)) {
+    if (rest.starts_with(kRestoringHead) ||
+        rest.starts_with(kRestoringUnnumberedHead)) {
       line.kind = LogLineKind::kBlank;
       *restore = true;
       return line;

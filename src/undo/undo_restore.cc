@@ -80,6 +80,7 @@ constexpr size_t kEntriesPerChunk = 832;
 
 RestoredRun RestoredRunOf(const RunStart& s) {
   RestoredRun r;
+  r.number = s.serial;
   r.kind = s.kind == RunKind::kNight     ? RestoredRun::kNight
            : s.kind == RunKind::kUtility ? RestoredRun::kUtility
                                          : RestoredRun::kUndo;

@@ -171,7 +171,7 @@ TEST(UndoTest, TheLogTellsTheRestoreAndTheReportReadsItBack) {
   ASSERT_EQ(log.substr(0, night_log.size()), night_log) << "only appended";
   const std::string added = log.substr(night_log.size());
   EXPECT_EQ(added.substr(0, 22), "\r\n03-31-93 Undo Ran\r\n-");
-  EXPECT_NE(added.find("--- Restoring The Night Of 03-31-93 22:15:42 "
+  EXPECT_NE(added.find("--- Restoring Run 1, The Night Of 03-31-93 22:15:42 "
                        "(kelvor 20 10 30)\r\n"),
             std::string::npos);
   EXPECT_NE(added.find("\xFE #1 USER 1" + std::string(29, ' ') +
@@ -197,6 +197,18 @@ TEST(UndoTest, TheLogTellsTheRestoreAndTheReportReadsItBack) {
   EXPECT_EQ(doc["rows"][5]["stopped"], false);
   EXPECT_EQ(doc["summary"]["runs"], 2);
   EXPECT_EQ(doc["summary"]["other_lines"], 0);
+
+  // A log written before runs kept their numbers reads the same.
+  std::string unnumbered = log;
+  const size_t at = unnumbered.find("Restoring Run 1, The ");
+  ASSERT_NE(at, std::string::npos);
+  unnumbered.replace(at, 21, "Restoring The ");
+  FileSet old_files{{"KELVOR.LOG", unnumbered}};
+  const ReportRun old_report =
+      RunReportOver(old_files, {"log", "KELVOR.LOG", "--format", "json"},
+                    ClockReading{1993, 3, 31, 23, 0, 0});
+  ASSERT_EQ(old_report.status, 0) << old_report.error;
+  EXPECT_EQ(Json::parse(old_report.out)["summary"]["other_lines"], 0);
 }
 
 TEST(UndoTest, AStopEndsARestoreBetweenTwoRecordsAndItCanBeFinished) {
