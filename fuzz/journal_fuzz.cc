@@ -1,9 +1,10 @@
 // Any bytes as KELVOR.UND: the reader never fails on them, says what it
 // read consistently (a write cut short only at the end, serials growing,
-// every entry of the run asked for kept), and the next run written over
-// them leaves a journal that reads back whole, with that run last and at
-// most 8 runs, while a journal that could not be read is kept aside byte
-// for byte.
+// every entry of the run asked for kept, none of them taken by a later
+// journal), the check of a run's entries runs on any, and the next run
+// written over them leaves a journal that reads back whole, with that run
+// last and at most 8 runs, while a journal that could not be read is kept
+// aside byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "journal/run_fit.h"
 
 namespace {
 
@@ -47,15 +49,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(j.torn == (j.good_bytes < bytes.size()));
     Check(j.last_serial == serial);
   }
+  // Every number it read stays taken, damage or not.
+  uint32_t highest = 0;
+  Check(kelvor::HighestSerialIn(env, kelvor::kJournalFileName, &highest).ok());
+  Check(highest >= serial);
+  if (const kelvor::JournalRun* run = kelvor::FindRun(j, keep)) {
+    std::string misfit;
+    Check(kelvor::RunMisfit(env, kelvor::kJournalFileName, j, *run, &misfit)
+              .ok());
+  }
 
   kelvor::RunStart start;
   start.kind = kelvor::RunKind::kUndo;
   start.restores = 7;
+  // A journal at its last number takes no run: nothing more to check.
+  if (highest == UINT32_MAX || j.last_serial == UINT32_MAX) return 0;
   kelvor::JournalWriter writer(env, start);
   kelvor::JournalEntry e;
   e.index = 41;
   e.fields = kelvor::kStampField;
   e.new_stamp = {1, 2};
+  kelvor::UserRecord named;
+  named.bytes[kelvor::kNameLengthOffset] = 3;
+  kelvor::SetEntryName(named, &e);
   Check(writer.Write({&e, 1}).ok());
   Check(writer.End(kelvor::RunEnd::kDone, 1).ok());
   if (!damage.empty()) {

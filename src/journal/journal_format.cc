@@ -248,12 +248,14 @@ bool DecodeStart(const uint8_t* p, size_t n, RunStart* s) {
 }
 
 bool DecodeEnd(const uint8_t* p, size_t n, uint16_t version, RunEndFrame* end) {
-  const size_t size =
-      version == kUnnamedJournalVersion ? kUnnamedRunEndSize : kRunEndSize;
-  if (n != size || p[0] < 1 || p[0] > 3) return false;
+  // Version 2 holds the end frames it copied from version 1 too.
+  const bool counted = n == kRunEndSize && version == kJournalVersion;
+  if ((n != kUnnamedRunEndSize && !counted) || p[0] < 1 || p[0] > 3) {
+    return false;
+  }
   end->end = static_cast<RunEnd>(p[0]);
   end->changed = Get32(p + 4);
-  end->counted = size == kRunEndSize;
+  end->counted = counted;
   end->entries = end->counted ? Get32(p + 8) : 0;
   return true;
 }

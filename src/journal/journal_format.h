@@ -31,7 +31,7 @@
 //     version 2 only where it copied them from one of version 1.
 //   end (3): u8 how (1 done, 2 stopped, 3 failed), u8 0, u16 0, u32
 //     records changed, and in version 2, u32 entries the run wrote (12
-//     bytes; 8 in version 1).
+//     bytes; 8 in version 1, and in version 2 where copied from it).
 // A writer never puts more than kMaxFrameEntries entries into one frame.
 // A run without its end was cut short. A last frame that the file does not
 // hold whole is a write cut short and is not part of the journal; anything

@@ -64,8 +64,9 @@ bool LengthFits(FrameType type, uint32_t length, uint16_t version) {
     case FrameType::kStart:
       return length == kRunStartSize;
     case FrameType::kEnd:
-      return length == (version == kUnnamedJournalVersion ? kUnnamedRunEndSize
-                                                          : kRunEndSize);
+      // Version 2 holds the end frames it copied from version 1 too.
+      return length == kUnnamedRunEndSize ||
+             (length == kRunEndSize && version == kJournalVersion);
     case FrameType::kChanges:
       return length >= 4 && length <= 4 + kMaxFrameEntries * kEntrySize;
     case FrameType::kNamedChanges:

@@ -116,7 +116,8 @@ TEST(JournalReaderTest, AJournalOfTheVersionBeforeReadsWithoutNames) {
 
 TEST(JournalReaderTest, ABatchPastTheFrameBoundIsSeveralFrames) {
   std::vector<JournalEntry> many;
-  for (size_t i = 0; i < kMaxFrameEntries * 2 + 3; ++i) many.push_back(Entry(i));
+  for (size_t i = 0; i < kMaxFrameEntries * 2 + 3; ++i)
+    many.push_back(Entry(i));
   std::string bytes;
   AppendJournalHeader(&bytes);
   AppendStartFrame(&bytes, Start(1, RunKind::kNight));

@@ -45,7 +45,7 @@ class JournalWriter {
   std::unique_ptr<File> file_;  // the journal, for appending
   bool begun_ = false;
   std::string kept_aside_;
-  std::string bytes_;  // the frame being made, kept for its capacity
+  std::string bytes_;     // the frame being made, kept for its capacity
   uint32_t entries_ = 0;  // written, for the end frame
 };
 

@@ -346,6 +346,37 @@ TEST(UndoTest, ARunWhoseEntriesDoNotFitItIsRefused) {
   }
 }
 
+// A journal of the version before, without names: its runs list and
+// restore, and the first run after it writes the journal afresh in this
+// version with the old runs in it.
+TEST(UndoTest, AJournalOfTheVersionBeforeStillListsAndRestores) {
+  UndoWorld w(Users());
+  const std::string before = w.File("SFUSERS.DAT");
+  ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+  const std::string night = w.File("SFUSERS.DAT");
+  Journal j;
+  std::string damage;
+  ASSERT_TRUE(ReadJournal(w.mem(), kJournalFileName, 1, &j, &damage).ok());
+  const JournalRun& run = j.runs.at(0);
+  std::string old;
+  AppendJournalHeader(&old, kUnnamedJournalVersion);
+  AppendStartFrame(&old, run.start);
+  AppendUnnamedChangesFrame(&old, run.entries);
+  AppendUnnamedEndFrame(&old, RunEnd::kDone, run.changed);
+  w.SetFile(kJournalFileName, old);
+
+  const WorldRun restore = w.Undo({"restore", "1"});
+  ASSERT_EQ(restore.status, 0) << restore.reason;
+  EXPECT_EQ(w.File("SFUSERS.DAT"), before);
+  const Json list = Doc(w.Undo({"list", "--format", "json"}));
+  ASSERT_EQ(list["rows"].size(), 2u);
+  EXPECT_EQ(list["rows"][1]["undone_by"], 2);
+  EXPECT_EQ(w.File(kJournalFileName).substr(4, 2), std::string("\x02\0", 2));
+  const WorldRun again = w.Undo({"restore", "2"});
+  ASSERT_EQ(again.status, 0) << again.reason;
+  EXPECT_EQ(w.File("SFUSERS.DAT"), night);
+}
+
 // Numbers never wrap: after the last one, a night fails before it changes
 // anybody, and the journal stays as it was.
 TEST(UndoTest, ANightAfterTheLastRunNumberFailsCleanly) {
