@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "host/version.h"
 #include "report/report_output.h"
 #include "text/convert_number.h"
 
@@ -80,7 +81,7 @@ constexpr OptionName kOptionNames[] = {
     {"--user", Option::kUser, "a user number from 1"},
 };
 
-constexpr char kVersionText[] = "kelvor-report 1.20\n";
+constexpr char kVersionText[] = "kelvor-report " KELVOR_VERSION "\n";
 
 bool AllDigits(const std::string& s, size_t from, size_t n) {
   for (size_t i = from; i < from + n; ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/version.h"
+
 namespace kelvor {
 namespace {
 
@@ -60,7 +62,8 @@ TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
 TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
   EXPECT_EQ(ParseReportArgs({"preview", "--help"}).outcome, ArgsOutcome::kHelp);
   EXPECT_EQ(ParseReportArgs({"--version"}).outcome, ArgsOutcome::kVersion);
-  EXPECT_EQ(ParseReportArgs({"--version"}).message, "kelvor-report 1.20\n");
+  EXPECT_EQ(ParseReportArgs({"--version"}).message,
+            "kelvor-report " KELVOR_VERSION "\n");
   struct Case {
     std::vector<std::string> args;
     const char* line;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "host/testing/temp_dir.h"
+#include "host/version.h"
 #include "report/report_output.h"
 #include "report/testing/run_binary.h"
 #include "settings/settings.h"
@@ -241,7 +242,7 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   EXPECT_EQ(help.err, "");
   const BinaryRun version = RunBinary({kReport, "log", "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kelvor-report 1.20\n");
+  EXPECT_EQ(version.out, "kelvor-report " KELVOR_VERSION "\n");
 
   // The user file a directory: refused like any file that cannot be read.
   dir.MakeDir("SFUSERS.DAT");

@@ -1,5 +1,6 @@
 #include "undo/undo_args.h"
 
+#include "host/version.h"
 #include "report/report_args.h"
 
 namespace kelvor {
@@ -56,7 +57,7 @@ const char kUndoHelpDetails[] =
     "not in the journal or the output was lost, 2 a bad command line. See\n"
     "kelvor-undo(1).\n";
 
-constexpr char kVersionText[] = "kelvor-undo 1.20\n";
+constexpr char kVersionText[] = "kelvor-undo " KELVOR_VERSION "\n";
 
 }  // namespace
 
