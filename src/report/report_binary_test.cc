@@ -4,13 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "host/env.h"
 #include "host/testing/temp_dir.h"
 #include "host/version.h"
 #include "report/report_output.h"
@@ -331,10 +331,11 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
     dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
     // The night creates missing settings; the preview must see the same.
     if (c.settings) dir.Write("KELVOR.DAT", SettingsBytes(true));
-    int held = -1;
+    // Held as a running kelvor holds it.
+    std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+    std::unique_ptr<FileLock> held;
     if (c.lock) {
-      held = ::open(dir.File("KELVOR.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+      ASSERT_TRUE(env->LockFile("KELVOR.DAT", &held).ok());
     }
     const BinaryRun preview =
         Report(dir, {"preview", "20", "10", "30", "--format", "json"});
@@ -344,7 +345,7 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
     const BinaryRun table = Report(dir, {"preview", "20", "10", "30"});
     const BinaryRun check = Report(dir, {"check"});
     const BinaryRun night = RunBinary({kKelvor, "20", "10", "30"}, dir.path());
-    if (held >= 0) ::close(held);
+    held.reset();
     if (night.status == 0) {
       EXPECT_TRUE(blocked.is_null()) << blocked;
       EXPECT_EQ(check.status, 0) << check.out;
