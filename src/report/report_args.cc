@@ -207,13 +207,11 @@ bool ParseNumberFrom1(const std::string& text, long* number) {
 }
 
 bool FormatNamed(const std::string& name, Format* format) {
-  for (const FormatName& f : kFormatNames) {
-    if (name == f.name) {
-      *format = f.format;
-      return true;
-    }
-  }
-  return false;
+  // In any letter case, as the command words are.
+  const FormatName* f = FindNamed(kFormatNames, name, NameCase::kAny);
+  if (f == nullptr) return false;
+  *format = f->format;
+  return true;
 }
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {

@@ -45,18 +45,23 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
   EXPECT_EQ(p.request.format, Format::kTable);
 }
 
+// The verbs and the format's names in any letter case; the options' own
+// names exactly.
 TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
   ParsedArgs p = ParseReportArgs(
-      {"PREVIEW", "--format=tsv", "20", "-C/bbs", "10", "--", "--5"});
+      {"PREVIEW", "--format=TSV", "20", "-C/bbs", "10", "--", "--5"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
   EXPECT_EQ(p.request.verb, Verb::kPreview);
   EXPECT_EQ(p.request.format, Format::kTsv);
   EXPECT_EQ(p.request.dir, "/bbs");
   EXPECT_EQ(p.request.days, 0);  // "--5" after "--" is a word: no digits
   EXPECT_EQ(p.request.words[2], "--5");
-  p = ParseReportArgs({"Log", "--user=017"});
+  p = ParseReportArgs({"Log", "--user=017", "--format", "Json"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
   EXPECT_EQ(p.request.user, 17);
+  EXPECT_EQ(p.request.format, Format::kJson);
+  EXPECT_EQ(ParseReportArgs({"levels", "--FORMAT", "tsv"}).outcome,
+            ArgsOutcome::kBad);
 }
 
 TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
