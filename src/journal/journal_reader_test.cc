@@ -84,7 +84,7 @@ TEST(JournalReaderTest, AWriteCutShortIsLeftOutAndDamageIsNamed) {
     ASSERT_TRUE(ReadJournal(env, kJournalFileName, 0, &j, &damage).ok());
     EXPECT_EQ(damage, "") << cut;
     EXPECT_TRUE(j.torn);
-    EXPECT_EQ(j.runs.size(), 2u);
+    ASSERT_EQ(j.runs.size(), 2u) << cut;
     EXPECT_EQ(j.runs[1].entry_count, 0u) << cut;
   }
 

@@ -264,6 +264,7 @@ TEST(LogReportTest, EveryByteOfTheLogPathAndItsLinesComesOutAsUtf8) {
         // One character for every byte.
         shown_path = doc["log"].get<std::string>();
         EXPECT_EQ(Characters(shown_path), path.size());
+        ASSERT_EQ(doc["rows"].size(), 1u) << first;
         EXPECT_EQ(Characters(doc["rows"][0]["name"].get<std::string>()),
                   every.size());
         EXPECT_EQ(doc["summary"]["other_lines"], 1);

@@ -365,5 +365,36 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
   }
 }
 
+// TSV has no summary: what the table would say in it reaches standard
+// error, as one line, with status 0; the table says it in its output.
+TEST(ReportBinaryTest, AGoodRunsNoticeGoesToStandardError) {
+  TempDir dir;
+  dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+  dir.Write("KELVOR.DAT", SettingsBytes(true));
+  std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+  std::unique_ptr<FileLock> held;
+  ASSERT_TRUE(env->LockFile("KELVOR.DAT", &held).ok());
+  const std::string blocked =
+      "another kelvor is running in " + dir.path() + " (KELVOR.DAT is locked)";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"preview", "20", "10", "30", "--format", "tsv"},
+       "kelvor-report: this night would change nobody: " + blocked + "\n"},
+      {{"preview", "20", "10", "30"}, ""},
+      {{"log", "--format", "tsv"},
+       "kelvor-report: no night has logged yet: " + dir.File("KELVOR.LOG") +
+           " is not there\n"},
+      {{"log"}, ""},
+  };
+  for (const Case& c : cases) {
+    const BinaryRun run = Report(dir, c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args.back();
+    EXPECT_NE(run.out, "") << c.args.back();
+  }
+}
+
 }  // namespace
 }  // namespace kelvor
