@@ -3,7 +3,9 @@
 # line or daemon can start it), the program must behave as with /dev/null
 # there: the menu and the utility end at once with status 1 for the end of
 # input, nothing is saved, and no file the program opens takes the place of
-# a standard stream. Each run gets 10 seconds.
+# a standard stream; only a night whose standard output is closed ends
+# with status 1 once its work is done, its final screen being lost. Each
+# run gets 10 seconds.
 set -uo pipefail
 export LC_ALL=C
 kelvor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -45,8 +47,12 @@ try() {
 try config-stdin-closed 1 '<&- >/dev/null' CONFIG
 try config-all-closed 1 '<&- >&- 2>&-' CONFIG
 try utility-stdin-closed 1 '<&- >/dev/null' UTILITY
+# Without standard output the night is still done, but its final screen is
+# lost, which cron must hear of: status 1.
 for redir in '<&- >/dev/null' '>&-' '2>&- >/dev/null' '<&- >&- 2>&-'; do
-  try "run $redir" 0 "$redir" 20 10 30
+  want=0
+  [[ " $redir" != *' >&-'* ]] || want=1
+  try "run $redir" "$want" "$redir" 20 10 30
   cmp -s "$scratch/users" "$scratch/run $redir/SFUSERS.DAT" && fail "run $redir: nobody lowered"
   [ "$(grep -c 'Security Lowered To 10 From 20' "$scratch/run $redir/KELVOR.LOG")" = 3 ] ||
     fail "run $redir: the log does not hold the three users"

@@ -115,14 +115,17 @@ for p in "${programs[@]}"; do
   bin=$root/usr/bin/$p
   [ -f "$bin" ] || continue
   readelf -S --wide "$bin" | grep -Eq ' \.(symtab|debug_[a-z]+) ' && fail "$p is not stripped"
-  # kelvor takes no options: --help is a command line that names no mode,
-  # and shows the usage box with status 2.
-  want=0
-  [ "$p" != kelvor ] || want=2
   (cd "$scratch" && TERM=dumb "$bin" --help </dev/null >"$scratch/help" 2>&1)
   rc=$?
-  [ "$rc" = "$want" ] || fail "$p --help from the package ended with status $rc, expected $want"
+  [ "$rc" = 0 ] || fail "$p --help from the package ended with status $rc, expected 0"
   [ -s "$scratch/help" ] || fail "$p --help from the package printed nothing"
+  # kelvor's help names the package's manual and KELVOR.DOC, where they are.
+  if [ "$p" = kelvor ]; then
+    for named in "$root/usr/share/man/man1/kelvor.1.gz" "$root/usr/share/doc/kelvor/KELVOR.DOC"; do
+      [ -f "$named" ] && grep -qF "$named" "$scratch/help" ||
+        fail "kelvor --help from the package does not name $named"
+    done
+  fi
 done
 
 # Nothing but what dpkg lists, and dpkg lists nothing that is not there.

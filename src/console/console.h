@@ -31,6 +31,10 @@ class Display {
   // the console puts in the writes it holds only for a picture somebody
   // will see. A display that cannot tell says true.
   virtual bool FrameDue() const { return true; }
+  // The errno of the first write of a screen that failed, 0 while none did:
+  // a final screen lost on a full disk must not pass in silence. A terminal
+  // says 0: what it shows is for the eyes in front of it.
+  virtual int WriteError() const { return 0; }
 };
 
 class KeySource {

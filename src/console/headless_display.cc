@@ -30,15 +30,19 @@ void HeadlessDisplay::Show(const Screen& screen, bool now) {
   if (!now || !keys_from_terminal_ || finished_) return;
   std::string text = ScreenText(screen, "\r\n");
   if (text == last_written_) return;
-  WriteAll(out_fd_, text.data(), text.size());
+  Write(text);
   last_written_ = std::move(text);
 }
 
 void HeadlessDisplay::Finish(const Screen& screen) {
   if (finished_) return;
   finished_ = true;
-  const std::string text = ScreenText(screen);
-  WriteAll(out_fd_, text.data(), text.size());
+  Write(ScreenText(screen));
+}
+
+void HeadlessDisplay::Write(const std::string& text) {
+  const int error = WriteAll(out_fd_, text.data(), text.size());
+  if (write_error_ == 0) write_error_ = error;
 }
 
 }  // namespace kelvor

@@ -30,11 +30,15 @@ class HeadlessDisplay : public Display {
   void Bell() override {}
   // Writes ScreenText once.
   void Finish(const Screen& screen) override;
+  int WriteError() const override { return write_error_; }
 
  private:
+  void Write(const std::string& text);
+
   int out_fd_;
   bool keys_from_terminal_;
   bool finished_ = false;
+  int write_error_ = 0;       // of the first write that failed
   std::string last_written_;  // the text written before the last key wait
 };
 

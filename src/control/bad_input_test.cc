@@ -122,9 +122,9 @@ TEST(BadInputTest, SettingsShorterThanTheSwitchesStopOnlyTheNight) {
         EXPECT_EQ(RunProgram(p, {"20", "10", "30"}), kExitFailure);
         EXPECT_EQ(RowText(f.console.screen, 1, 1, 49),
                   "Error Opening KELVOR.DAT; Or Could Not Locate It.");
-        EXPECT_EQ(p.diag.reason(), AbsoluteHostPath("KELVOR.DAT") +
-                                       ": holds no settings (" +
-                                       std::to_string(n) + " bytes)");
+        EXPECT_EQ(p.diag.reason(),
+                  AbsoluteHostPath("KELVOR.DAT") + ": holds no settings (" +
+                      std::to_string(n) + (n == 1 ? " byte)" : " bytes)"));
         EXPECT_EQ(*env.GetFile("SFUSERS.DAT"), OneLapsedUser());
         EXPECT_EQ(env.GetFile(kDefaultLogPath), nullptr);
       } else if (std::string(mode) == "UTILITY") {

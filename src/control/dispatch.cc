@@ -15,12 +15,20 @@ namespace kelvor {
 Modes RealModes() {
   Modes m;
   m.settings_menu = [](Program& p) {
-    return SettingsMenu(*p.env, p.diag, *p.console, &p.settings);
+    bool saved = false;
+    const int status =
+        SettingsMenu(*p.env, p.diag, *p.console, &p.settings, &saved);
+    p.done_all_the_same = saved ? "the settings were saved all the same"
+                                : "the menu was done all the same; it saved "
+                                  "nothing";
+    return status;
   };
   m.subscription_reset = [](Program& p) {
+    p.done_all_the_same = "the utility was done all the same";
     return SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
   };
   m.maintenance_run = [](Program& p, int16_t from, int16_t to, int16_t days) {
+    p.done_all_the_same = "the night was done all the same";
     return MaintenanceRun(*p.env, p.diag, *p.console, p.start, p.settings,
                           &p.record, from, to, days);
   };
@@ -30,6 +38,11 @@ Modes RealModes() {
 int RunProgram(Program& p, const std::vector<std::string>& args,
                const Modes& modes) {
   Console& c = *p.console;
+  // Asked for anywhere, so answered before the settings file is made.
+  if (args.size() == 1 && args[0] == "--help") {
+    ShowHelp(c, FindInstallPlaces(p.program_path));
+    return kExitOk;
+  }
   p.start = ReadStartTime(*p.env);
   p.settings = SettingsRecord{};
   // Loaded for every command line, so that a first start with a wrong one

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/fake_console.h"
+#include "control/install_places.h"
 #include "control/usage_box.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
+#include "host/version.h"
 
 namespace kelvor {
 namespace {
@@ -97,6 +99,57 @@ TEST_F(DispatchTest, AnyOtherCommandLineShowsTheUsageBoxAndFails) {
   }
 }
 
+// --help is the box and where the manuals are, asked for in any folder:
+// it makes no settings file there. Only the exact word is help.
+TEST_F(DispatchTest, HelpShowsTheBoxAndTheManualsPlaces) {
+  EXPECT_EQ(Run({"--help"}), kExitOk);
+  EXPECT_TRUE(ShowedUsage());
+  EXPECT_EQ(reason_, "");
+  EXPECT_FALSE(dir_.Exists("KELVOR.DAT"));
+  const InstallPlaces places = FindInstallPlaces("");
+  EXPECT_EQ(RowText(fake_->console.screen, 19, 1, 80)
+                .rfind("The manual: man kelvor (" + places.manual + ")", 0),
+            0u);
+  EXPECT_EQ(RowText(fake_->console.screen, 20, 1, 80)
+                .rfind("KELVOR.DOC: " + places.doc, 0),
+            0u);
+  for (const char* other : {"--HELP", "-h", "--help=x"}) {
+    EXPECT_EQ(Run({other}), kExitUsage) << other;
+  }
+  EXPECT_EQ(Run({"--help", "CONFIG"}), kExitUsage);
+}
+
+// One build goes both under /usr/local and, packaged, under /usr: the
+// places follow the folder the program stands in.
+TEST(InstallPlacesTest, UnderThePrefixTheProgramStandsIn) {
+  const std::string bin = KELVOR_INSTALL_BINDIR;
+  const InstallPlaces configured = FindInstallPlaces("");
+  struct Case {
+    std::string program;
+    std::string prefix;  // "" : the configured places
+  } cases[] = {
+      {"/usr/" + bin + "/kelvor", "/usr"},
+      {"/tmp/root/usr/local/" + bin + "/kelvor", "/tmp/root/usr/local"},
+      {"/" + bin + "/kelvor", ""},  // the root as prefix
+      {"/work/build/kelvor", "-"},
+      {"/work/x" + bin + "/kelvor", "-"},
+      {"kelvor", "-"},
+  };
+  for (const Case& c : cases) {
+    const InstallPlaces got = FindInstallPlaces(c.program);
+    if (c.prefix == "-") {
+      EXPECT_EQ(got.manual, configured.manual) << c.program;
+      EXPECT_EQ(got.doc, configured.doc) << c.program;
+      continue;
+    }
+    EXPECT_EQ(got.manual,
+              c.prefix + "/" KELVOR_INSTALL_MANDIR "/man1/kelvor.1.gz")
+        << c.program;
+    EXPECT_EQ(got.doc, c.prefix + "/" KELVOR_INSTALL_DOCDIR "/KELVOR.DOC")
+        << c.program;
+  }
+}
+
 // The modes get the numbers, the clock and the settings as loaded.
 TEST_F(DispatchTest, NumbersTheClockAndTheScreenSetting) {
   env_.SetNow({2000, 1, 5, 3, 4, 5});
@@ -155,7 +208,7 @@ TEST(UsageBoxTest, CellByCell) {
       EXPECT_EQ(RowText(s, row, 2, 68), text) << row;
     }
   }
-  EXPECT_EQ(RowText(s, 2, 2, 15), "  KELVOR v1.20 ");
+  EXPECT_EQ(RowText(s, 2, 2, 15), "  KELVOR v" KELVOR_VERSION " ");
   for (int row = 1; row <= 18; ++row) {
     EXPECT_TRUE(RunHasAttr(s, row, 1, 70, 0x1F)) << row;
     EXPECT_EQ(RowText(s, row, 71, 10), std::string(10, ' ')) << row;

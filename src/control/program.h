@@ -5,6 +5,8 @@
 #ifndef KELVOR_CONTROL_PROGRAM_H_
 #define KELVOR_CONTROL_PROGRAM_H_
 
+#include <string>
+
 #include "console/console.h"
 #include "host/clock.h"
 #include "host/diagnostics.h"
@@ -23,6 +25,12 @@ struct Program {
   StartTime start;  // Today, NowTime and TodayText
   SettingsRecord settings;
   UserRecord record;
+  // This program's own file, for --help to find the installed manuals.
+  std::string program_path;
+  // What the mode that ended well did, for the line standard error gets
+  // where its final screen could not be written ("the night was done all
+  // the same"); "" when no mode ran.
+  std::string done_all_the_same;
 };
 
 }  // namespace kelvor

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "console/pc_colors.h"
+#include "host/version.h"
 
 namespace kelvor {
 namespace {
 
 // The sixteen inner lines; each is padded with blanks to the box's width.
 constexpr const char* kInner[] = {
-    "  KELVOR v1.20 - Security Level Maintenance For Your BBS",
+    "  KELVOR v" KELVOR_VERSION " - Security Level Maintenance For Your BBS",
     "  Keeps Your Subscriber Levels In Step With Their Dates",
     "",
     "  Invaild Command Line:",
@@ -47,6 +48,14 @@ void ShowUsageBox(Console& c) {
   }
   WriteLine(c, "\xC8" + rule + "\xBC");
   WriteChar(c, '\a');
+}
+
+void ShowHelp(Console& c, const InstallPlaces& places) {
+  ShowUsageBox(c);
+  SetTextColor(c, kLightGray);
+  SetTextBackground(c, kBlack);
+  WriteText(c, "The manual: man kelvor (%s)\n\r", places.manual.c_str());
+  WriteText(c, "KELVOR.DOC: %s\n\r", places.doc.c_str());
 }
 
 }  // namespace kelvor

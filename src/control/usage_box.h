@@ -3,6 +3,7 @@
 #define KELVOR_CONTROL_USAGE_BOX_H_
 
 #include "console/console.h"
+#include "control/install_places.h"
 
 namespace kelvor {
 
@@ -10,6 +11,9 @@ constexpr int kUsageBoxLines = 18;
 constexpr int kUsageBoxInner = 68;
 
 void ShowUsageBox(Console& c);
+
+// --help: the usage box, then where the manual and KELVOR.DOC are.
+void ShowHelp(Console& c, const InstallPlaces& places);
 
 }  // namespace kelvor
 

@@ -95,8 +95,9 @@ class Env {
   virtual IoStatus CreateWhole(const std::string& dos_name, const void* data,
                                size_t n) = 0;
   // Takes an exclusive lock on the existing regular file `dos_name` without
-  // waiting, held by *lock. Fails with EWOULDBLOCK when another process (or
-  // another lock of this one) holds it, else as an open for reading would.
+  // waiting, held by *lock, and beside it one that ProbeLock sees. Fails
+  // with EWOULDBLOCK when another process (or another lock of this one)
+  // holds it, else as an open for reading would.
   virtual IoStatus LockFile(const std::string& dos_name,
                             std::unique_ptr<FileLock>* lock) = 0;
   // What `dos_name` leads to (see PathFacts); fails only where the name
@@ -108,9 +109,10 @@ class Env {
     return IoStatus::Error(ENOSYS, FileOp::kOpen);
   }
   // Whether another open of the existing regular file `dos_name` holds the
-  // lock LockFile takes, learned by taking a shared lock without waiting on
-  // an open of its own and dropping it at once. Fails as an open for
-  // reading would; an Env that cannot tell fails with ENOSYS.
+  // lock LockFile takes, learned by asking without taking any lock, so
+  // that a night starting meanwhile never finds the asker in its way.
+  // Fails as an open for reading would; an Env that cannot tell fails
+  // with ENOSYS.
   virtual IoStatus ProbeLock(const std::string& dos_name, bool* held) {
     (void)dos_name;
     *held = false;

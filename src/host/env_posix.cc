@@ -32,6 +32,19 @@ int TryLock(int fd, int how) {
   return r;
 }
 
+// An open-file-description lock of the whole file without waiting: 0, or
+// the errno.
+int OfdLock(int fd, int command, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;  // from byte 0 to the end, however it grows
+  int r;
+  do {
+    r = ::fcntl(fd, command, &lock);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -255,19 +268,19 @@ class PosixEnv : public Env {
     IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
     if (!s.ok()) return s;
     // flock, not fcntl: its lock belongs to this open of the file, so
-    // closing some other descriptor of the same file does not drop it.
+    // closing some other descriptor of the same file does not drop it,
+    // and flock(1) in a sysop's own script keeps a night out.
     const int fd = static_cast<PosixFile&>(*opened).Release();
-    int r = TryLock(fd, LOCK_EX);
-    if (r != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
-      // kelvor-report's probe holds a shared lock for microseconds; a
-      // night that met it must not give up as if another night ran. One
-      // more try a moment later tells the two apart.
-      const struct timespec moment = {0, 20 * 1000 * 1000};
-      ::nanosleep(&moment, nullptr);
-      r = TryLock(fd, LOCK_EX);
+    int err = TryLock(fd, LOCK_EX) == 0 ? 0 : errno;
+    // Beside it a lock of this open file description, which a read-only
+    // tool can test without taking anything (ProbeLock). Shared: the file
+    // may be open for reading only. A host without such locks keeps the
+    // flock alone; one that another holds is a night running.
+    if (err == 0) {
+      const int ofd = OfdLock(fd, F_OFD_SETLK, F_RDLCK);
+      if (ofd == EAGAIN || ofd == EACCES) err = EWOULDBLOCK;
     }
-    if (r != 0) {
-      const int err = errno;
+    if (err != 0) {
       ::close(fd);
       return Failed(err, FileOp::kLock,
                     ResolveDosName(dos_name, base_dir_, root_dir_));
@@ -307,21 +320,19 @@ class PosixEnv : public Env {
     std::unique_ptr<File> opened;
     IoStatus s = Open(dos_name, OpenMode::kRead, &opened);
     if (!s.ok()) return s;
-    // Shared, so that two probes never stand in each other's way, and
-    // dropped at once by the close; a night that meets it tries again
-    // (LockFile above). The kernel's table of locks would answer without
-    // a lock, but reading it took from 0.05 to 26 ms, as long as the
-    // report's whole scan of a large user file.
+    // Asked, not taken: a night that starts meanwhile must never find a
+    // read-only tool in its way.
     const int fd = static_cast<PosixFile&>(*opened).Release();
-    const int r = TryLock(fd, LOCK_SH);
-    const int err = r == 0 ? 0 : errno;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;  // in the way of any lock another open holds
+    probe.l_whence = SEEK_SET;
+    const int err = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 ? 0 : errno;
     ::close(fd);
-    if (err == EWOULDBLOCK || err == EAGAIN) {
-      *held = true;
-    } else if (err != 0) {
+    if (err != 0) {
       return Failed(err, FileOp::kLock,
                     ResolveDosName(dos_name, base_dir_, root_dir_));
     }
+    *held = probe.l_type != F_UNLCK;
     return IoStatus::Ok();
   }
 

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,6 +142,44 @@ TEST(PosixEnvTest, CreateWholeMakesTheFileWholeOrNotAtAllAndNeverOverAnother) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"kelvor.dat"});
+}
+
+// One walking run at a time: a second lock fails at once, whether another
+// night, a sysop's flock(1) or another program's fcntl lock holds the file.
+// A read-only tool asks about the night's lock and takes none (see
+// ProbeLock).
+TEST(PosixEnvTest, TheRunLockAndItsProbe) {
+  TempDir dir;
+  dir.Write("KELVOR.DAT", "settings");
+  std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+  bool held = true;
+  ASSERT_TRUE(env->ProbeLock("kelvor.dat", &held).ok());
+  EXPECT_FALSE(held);
+
+  std::unique_ptr<FileLock> night, second;
+  ASSERT_TRUE(env->LockFile("KELVOR.DAT", &night).ok());
+  ASSERT_TRUE(env->ProbeLock("KELVOR.DAT", &held).ok());
+  EXPECT_TRUE(held);
+  EXPECT_EQ(env->LockFile("KELVOR.DAT", &second).error(), EWOULDBLOCK);
+  night.reset();
+  ASSERT_TRUE(env->ProbeLock("KELVOR.DAT", &held).ok());
+  EXPECT_FALSE(held);
+
+  // A sysop's flock(1), and another program's write lock, keep it out too.
+  const int fd = ::open(dir.File("KELVOR.DAT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(env->LockFile("KELVOR.DAT", &second).error(), EWOULDBLOCK);
+  ::flock(fd, LOCK_UN);
+  struct flock foreign = {};
+  foreign.l_type = F_WRLCK;
+  foreign.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &foreign), 0);
+  EXPECT_EQ(env->LockFile("KELVOR.DAT", &second).error(), EWOULDBLOCK);
+  ::close(fd);
+  EXPECT_TRUE(env->LockFile("KELVOR.DAT", &second).ok());
+
+  EXPECT_EQ(env->ProbeLock("NONE.DAT", &held).error(), ENOENT);
 }
 
 TEST(IoStatusTest, ShownPathKeepsTheLineOneLine) {

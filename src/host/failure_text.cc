@@ -35,4 +35,10 @@ std::string AnotherKelvorRunning(std::string_view settings_path) {
   return text;
 }
 
+std::string StandardOutputLost(bool closed, int error) {
+  const std::string what = "standard output could not be written: ";
+  return what + (closed ? std::string("it is closed")
+                        : IoStatus::Error(error).reason());
+}
+
 }  // namespace kelvor

@@ -25,6 +25,11 @@ std::string FailureText(const IoStatus& status, std::string_view path_if_none,
 // names no folder.
 std::string AnotherKelvorRunning(std::string_view settings_path);
 
+// "standard output could not be written: <reason>", or ": it is closed"
+// where it was closed at the start (`closed`); `error` is the errno of the
+// write that failed.
+std::string StandardOutputLost(bool closed, int error);
+
 }  // namespace kelvor
 
 #endif  // KELVOR_HOST_FAILURE_TEXT_H_

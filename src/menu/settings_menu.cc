@@ -6,6 +6,7 @@
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
+#include "host/version.h"
 
 namespace kelvor {
 namespace {
@@ -45,7 +46,7 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, kLightRed);
-  WriteText(c, "KELVOR %s - Internal Config", "v1.20");
+  WriteText(c, "KELVOR v%s - Internal Config", KELVOR_VERSION);
   WriteText(c, " By The KELVOR Developers\n\r");
   SetTextColor(c, kWhite);
   WriteText(c, "Security Level Maintenance For Your BBS\n\r\n\r");
@@ -80,8 +81,9 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
 }
 
 int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
-                 SettingsRecord* settings) {
+                 SettingsRecord* settings, bool* saved_to) {
   SettingsRecord& s = *settings;
+  if (saved_to != nullptr) *saved_to = false;
   // Loaded again, over what start-up loaded: CONFIG goes on when that load
   // fails, so a passing fault there would show, and S would save, a record
   // of zeros in place of the sysop's settings. This load makes up for it,
@@ -123,6 +125,7 @@ int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
           return kExitFailure;
         }
         WriteText(c, "\n\r\n\r\n\rDone Saving!");
+        if (saved_to != nullptr) *saved_to = true;
         return kExitOk;
       }
       case 'Q':

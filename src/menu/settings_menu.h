@@ -13,9 +13,10 @@
 namespace kelvor {
 
 // Edits *settings (loaded afresh from the file first) until S saves or Q
-// quits; returns the program's exit status.
+// quits; returns the program's exit status. *saved, where given, says
+// whether the settings were saved.
 int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
-                 SettingsRecord* settings);
+                 SettingsRecord* settings, bool* saved = nullptr);
 
 // The field the log path is typed into: behind the prompt, columns 32-79.
 constexpr int kLogPathFieldWidth = 48;

@@ -12,6 +12,7 @@
 #include "host/exit_status.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
+#include "host/version.h"
 #include "settings/settings.h"
 #include "userfile/user_record.h"
 
@@ -124,7 +125,7 @@ TEST_F(SettingsMenuTest, MenuScreenShowsWhatTheFileHolds) {
             kExitOk);
   const Screen& s = screen();
   EXPECT_EQ(Line(1), "");
-  EXPECT_EQ(Row(2, 1, 30), "KELVOR v1.20 - Internal Config");
+  EXPECT_EQ(Row(2, 1, 30), "KELVOR v" KELVOR_VERSION " - Internal Config");
   EXPECT_TRUE(RunHasAttr(s, 2, 1, static_cast<int>(Line(2).size()), 0x0C));
   EXPECT_NE(Line(3), "");
   EXPECT_TRUE(RunHasAttr(s, 3, 1, static_cast<int>(Line(3).size()), 0x0F));

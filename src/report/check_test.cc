@@ -100,12 +100,18 @@ TEST(CheckTest, EachBrokenSetUpFailsWithTheNightsOwnReason) {
        "settings FAIL: KELVOR.DAT: Is a directory: a night stops here; make "
        "it the file that kelvor CONFIG saves",
        "KELVOR.DAT: Is a directory"},
-      {"settings of two bytes",
-       {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", std::string("\x01\x00", 2)}},
+      {"settings of one byte",
+       {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", std::string("\x01", 1)}},
        nullptr,
-       "settings FAIL: KELVOR.DAT: holds no settings (2 bytes): save them "
+       "settings FAIL: KELVOR.DAT: holds no settings (1 byte): save them "
        "with kelvor CONFIG",
-       "KELVOR.DAT: holds no settings (2 bytes)"},
+       "KELVOR.DAT: holds no settings (1 byte)"},
+      {"settings of five bytes, one short of the switches",
+       {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", Settings("").substr(0, 5)}},
+       nullptr,
+       "settings FAIL: KELVOR.DAT: holds no settings (5 bytes): save them "
+       "with kelvor CONFIG",
+       "KELVOR.DAT: holds no settings (5 bytes)"},
       {"the log's folder missing",
        {{"SFUSERS.DAT", kUsers}, {"KELVOR.DAT", Settings("C:\\SF\\K.LOG")}},
        nullptr,
@@ -176,6 +182,21 @@ TEST(CheckTest, EachBrokenSetUpFailsWithTheNightsOwnReason) {
     EXPECT_EQ(run.error, "a night would change nobody here: " + c.reason);
     EXPECT_EQ(run.files, c.files);
   }
+}
+
+// Six bytes hold the three switches: the night runs on them (the path
+// as the record held it before: the defaults'), and so says the check.
+TEST(CheckTest, SixBytesOfSettingsAreEnough) {
+  const FileSet files{
+      {"SFUSERS.DAT", kUsers},
+      {"KELVOR.DAT", std::string("\x01\x00\x01\x00\x00\x00", 6)}};
+  const ReportRun run =
+      RunReportOver(files, {"check", "--format", "json"}, kNow);
+  const std::vector<std::string> lines = Lines(run);
+  ASSERT_FALSE(lines.empty()) << run.out;
+  EXPECT_EQ(lines[0],
+            "settings ok: KELVOR.DAT: restamps the date of a lowered user, "
+            "logging off");
 }
 
 // A journal of another form stops no night: the night keeps it aside.

@@ -57,7 +57,7 @@ constexpr auto kLogColumns = MakeColumns<LogRecord>(
              return MaybeText{r.action != nullptr ? r.action : ""};
            },
            "log cut"},
-    Column{"RUN", "stopped", kLastColumn,
+    Column{"STOPPED", "stopped", kLastColumn,
            [](const LogRecord& r) { return Flag{r.stopped}; }},
     // The table says it in the ACTION column.
     Column{nullptr, "cut", kLastColumn,
@@ -128,8 +128,9 @@ int NoNightYet(const ReportRequest& r, const std::string& shown_log,
   writer.Begin(kLogColumns, {{"log", shown_log}});
   writer.End(
       {{"runs", 0}, {"stopped_runs", 0}, {"records", 0}, {"other_lines", 0}},
-      "No night has logged yet: the change log " + shown_log + " is not there" +
-          whose + "; the first night creates it.\n");
+      "No night has logged yet: the first night creates the change log.\n"
+      "Change log: " +
+          shown_log + " (not there yet)" + whose + ".\n");
   return kReportOk;
 }
 
@@ -149,6 +150,10 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
                                 ? std::string(" (the default path: ") +
                                       kSettingsFileName + " is not there)"
                                 : "";
+  // The path in KELVOR.DAT is code page 437, as every text of the BBS's
+  // files; a FILE given on the command line is the host's own text.
+  const std::string shown_log = r.has_log_file ? ShownHostText(ShownPath(host))
+                                               : ShownText(ShownPath(host));
   std::unique_ptr<File> file;
   if (const IoStatus opened = ctx.env->Open(name, OpenMode::kRead, &file);
       !opened.ok()) {
@@ -157,7 +162,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     PathFacts facts;
     if (opened.error() == ENOENT && ctx.env->Inspect(name, &facts).ok() &&
         !facts.exists && facts.folder_exists) {
-      return NoNightYet(r, ShownPath(host), whose, writer, ctx);
+      return NoNightYet(r, shown_log, whose, writer, ctx);
     }
     NoteFailure(ctx, LogFailure(opened, host) + whose);
     return kReportFailed;
@@ -169,10 +174,6 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     return kReportFailed;
   }
 
-  // The path in KELVOR.DAT is code page 437, as every text of the BBS's
-  // files; a FILE given on the command line is the host's own text.
-  const std::string shown_log = r.has_log_file ? ShownHostText(ShownPath(host))
-                                               : ShownText(ShownPath(host));
   writer.Begin(kLogColumns, {{"log", shown_log}});
   Tally t;
 
@@ -249,13 +250,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     t.stopped_runs += stopped[i] ? 1 : 0;
   }
   char counts[200];
-  std::snprintf(
-      counts, sizeof counts,
-      "%lld run(s), %lld of them stopped; %s; %lld line(s) not in the log's "
-      "form.\n",
-      static_cast<long long>(t.runs), static_cast<long long>(t.stopped_runs),
-      Changes(t.records, r.user).c_str(),
-      static_cast<long long>(t.other_lines));
+  std::snprintf(counts, sizeof counts,
+                "%lld run(s), %lld of them stopped; %s.\n"
+                "%lld line(s) not in the log's form.\n",
+                static_cast<long long>(t.runs),
+                static_cast<long long>(t.stopped_runs),
+                Changes(t.records, r.user).c_str(),
+                static_cast<long long>(t.other_lines));
   writer.End({{"runs", t.runs},
               {"stopped_runs", t.stopped_runs},
               {"records", t.records},

@@ -173,7 +173,7 @@ TEST(LogReportTest, ReadsBackWhatTheNightsWroteStoppedRunsAndAll) {
   EXPECT_EQ(Json::parse(one.out)["rows"], history);
   // One user lowered on two nights is one user changed twice, not two.
   const ReportRun table = RunReportOver(files, {"log", "--user", "1"}, first);
-  EXPECT_NE(table.out.find("; user #1 changed twice; "), std::string::npos)
+  EXPECT_NE(table.out.find("; user #1 changed twice.\n"), std::string::npos)
       << table.out;
 }
 
@@ -197,7 +197,7 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
   EXPECT_EQ(
       table.out,
       "RUN DATE       USER  NAME                         FROM     TO  ACTION"
-      "   RUN\n"
+      "   STOPPED\n"
       "1993-03-31        3  BOB                            20     10  "
       "restamp\n"
       "hand-written note\n"
@@ -207,9 +207,16 @@ TEST(LogReportTest, AKilledRunAndLinesOfAnotherFormInTheTable) {
           pad +
           " Secu\n"
           "\n"
-          "2 run(s), 1 of them stopped; 2 changes to users; 2 line(s) not in "
-          "the log's form.\n"
+          "2 run(s), 1 of them stopped; 2 changes to users.\n"
+          "2 line(s) not in the log's form.\n"
           "Change log: kelvor.log.\n");
+  // Every line, the summary's too, fits the night's 80 columns.
+  size_t begin = 0;
+  for (size_t end; (end = table.out.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    EXPECT_LE(Characters(table.out.substr(begin, end - begin)), 80u)
+        << table.out.substr(begin, end - begin);
+  }
 
   const ReportRun tsv = RunReportOver(
       files, {"log", "KELVOR.LOG", "--format", "tsv"}, ClockReading{});
@@ -257,6 +264,7 @@ TEST(LogReportTest, EveryByteOfTheLogPathAndItsLinesComesOutAsUtf8) {
         // One character for every byte.
         shown_path = doc["log"].get<std::string>();
         EXPECT_EQ(Characters(shown_path), path.size());
+        ASSERT_EQ(doc["rows"].size(), 1u) << first;
         EXPECT_EQ(Characters(doc["rows"][0]["name"].get<std::string>()),
                   every.size());
         EXPECT_EQ(doc["summary"]["other_lines"], 1);
@@ -345,17 +353,23 @@ TEST(LogReportTest, ARecordCutShortSaysSoAndAForgedHeaderIsNoRun) {
 }
 
 TEST(LogReportTest, BeforeTheFirstNightNoNightHasLoggedYet) {
-  // The log is not there, its folder is: no rows, status 0.
+  // The log is not there, its folder is: no rows (and no heading over
+  // none), status 0.
   const FileSet files{{"LOGS\\KEEP", ""}, {"KELVOR.DAT", Settings(true)}};
   const ReportRun table = RunReportOver(files, {"log"}, ClockReading{});
   EXPECT_EQ(table.status, 0) << table.error;
   EXPECT_EQ(table.out,
-            "RUN DATE       USER  NAME                         FROM     TO  "
-            "ACTION   RUN\n"
-            "\n"
-            "No night has logged yet: the change log LOGS\\KELVOR.LOG is not "
-            "there; the first night creates it.\n");
+            "No night has logged yet: the first night creates the change log.\n"
+            "Change log: LOGS\\KELVOR.LOG (not there yet).\n");
   EXPECT_EQ(table.notice, "");
+  // Nor over a log whose rows are none of the user asked for.
+  const ReportRun nobody = RunReportOver(
+      {{"L", "\r\n03-31-93 Maint Ran\r\n--- 0 User(s) Changed\r\n"}},
+      {"log", "L", "--user", "7"}, ClockReading{});
+  EXPECT_EQ(nobody.out,
+            "1 run(s), 0 of them stopped; user #7 never changed.\n"
+            "0 line(s) not in the log's form.\n"
+            "Change log: L.\n");
   const ReportRun json =
       RunReportOver(files, {"log", "--format", "json"}, ClockReading{});
   EXPECT_EQ(json.status, 0);
@@ -365,10 +379,33 @@ TEST(LogReportTest, BeforeTheFirstNightNoNightHasLoggedYet) {
   const ReportRun tsv = RunReportOver(
       files, {"log", "LOGS/NEW.LOG", "--format", "tsv"}, ClockReading{});
   EXPECT_EQ(tsv.status, 0);
-  EXPECT_EQ(tsv.out,
-            "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\tcut\n");
+  EXPECT_EQ(
+      tsv.out,
+      "run_date\tuser\tname\tfrom_level\tto_level\taction\tstopped\tcut\n");
   EXPECT_EQ(tsv.notice, "no night has logged yet: LOGS/NEW.LOG is not there");
   EXPECT_EQ(tsv.files, files);
+
+  // A path of code page 437 bytes comes out as UTF-8 here as well.
+  SettingsRecord s;
+  s.log_changes = 1;
+  SetLogPath(&s, "LOGS\\\x80\xE9.LOG");
+  const auto b = EncodeSettings(s);
+  const FileSet cp437{{"LOGS\\KEEP", ""},
+                      {"KELVOR.DAT", std::string(b.begin(), b.end())}};
+  for (const char* format : {"table", "tsv", "json"}) {
+    const ReportRun run =
+        RunReportOver(cp437, {"log", "--format", format}, ClockReading{});
+    EXPECT_EQ(run.status, 0) << format;
+    EXPECT_EQ(Unclean(run.out, U"\t\n"), "") << format;
+    EXPECT_EQ(Unclean(run.notice, U""), "") << format;
+    const std::string shown = "LOGS\\\u00C7\u0398.LOG";
+    if (format == std::string("json")) {
+      EXPECT_EQ(Json::parse(run.out)["log"], shown);
+    } else {
+      EXPECT_NE((run.out + run.notice).find(shown), std::string::npos)
+          << format << ": " << run.out << run.notice;
+    }
+  }
 }
 
 TEST(LogReportTest, ALogThatIsNotThereIsAnError) {

@@ -12,10 +12,6 @@
 namespace kelvor {
 namespace {
 
-// The settings file holds its three switches in its first six bytes; a
-// shorter one holds no settings for a night.
-constexpr uint64_t kSettingsSwitchBytes = 6;
-
 struct Checker {
   ReportContext& ctx;
   NightCheck result;
@@ -82,10 +78,8 @@ struct Checker {
            read.ToString());
       return false;
     }
-    if (facts.size < kSettingsSwitchBytes) {
-      const std::string line = host + ": holds no settings (" +
-                               Decimal(static_cast<long long>(facts.size)) +
-                               " bytes)";
+    if (facts.size < kSettingsFlagsSize) {
+      const std::string line = host + ": " + HoldsNoSettings(facts.size);
       Fail("settings", line + ": save them with kelvor CONFIG", line);
       return false;
     }

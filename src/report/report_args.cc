@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "host/version.h"
 #include "report/report_output.h"
 #include "text/convert_number.h"
 
@@ -80,7 +81,7 @@ constexpr OptionName kOptionNames[] = {
     {"--user", Option::kUser, "a user number from 1"},
 };
 
-constexpr char kVersionText[] = "kelvor-report 1.20\n";
+constexpr char kVersionText[] = "kelvor-report " KELVOR_VERSION "\n";
 
 bool AllDigits(const std::string& s, size_t from, size_t n) {
   for (size_t i = from; i < from + n; ++i) {
@@ -206,13 +207,11 @@ bool ParseNumberFrom1(const std::string& text, long* number) {
 }
 
 bool FormatNamed(const std::string& name, Format* format) {
-  for (const FormatName& f : kFormatNames) {
-    if (name == f.name) {
-      *format = f.format;
-      return true;
-    }
-  }
-  return false;
+  // In any letter case, as the command words are.
+  const FormatName* f = FindNamed(kFormatNames, name, NameCase::kAny);
+  if (f == nullptr) return false;
+  *format = f->format;
+  return true;
 }
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {

@@ -77,7 +77,8 @@ struct OptionWord {
 };
 OptionWord SplitOptionWord(const std::string& word);
 
-// The format --format names ("table", "tsv", "json"); false for another.
+// The format --format names ("table", "tsv", "json", in any letter case);
+// false for another.
 bool FormatNamed(const std::string& name, Format* format);
 
 // A number from 1, in decimal digits only, as a long holds it (a user's

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/version.h"
+
 namespace kelvor {
 namespace {
 
@@ -43,24 +45,30 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
   EXPECT_EQ(p.request.format, Format::kTable);
 }
 
+// The verbs and the format's names in any letter case; the options' own
+// names exactly.
 TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
   ParsedArgs p = ParseReportArgs(
-      {"PREVIEW", "--format=tsv", "20", "-C/bbs", "10", "--", "--5"});
+      {"PREVIEW", "--format=TSV", "20", "-C/bbs", "10", "--", "--5"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
   EXPECT_EQ(p.request.verb, Verb::kPreview);
   EXPECT_EQ(p.request.format, Format::kTsv);
   EXPECT_EQ(p.request.dir, "/bbs");
   EXPECT_EQ(p.request.days, 0);  // "--5" after "--" is a word: no digits
   EXPECT_EQ(p.request.words[2], "--5");
-  p = ParseReportArgs({"Log", "--user=017"});
+  p = ParseReportArgs({"Log", "--user=017", "--format", "Json"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
   EXPECT_EQ(p.request.user, 17);
+  EXPECT_EQ(p.request.format, Format::kJson);
+  EXPECT_EQ(ParseReportArgs({"levels", "--FORMAT", "tsv"}).outcome,
+            ArgsOutcome::kBad);
 }
 
 TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {
   EXPECT_EQ(ParseReportArgs({"preview", "--help"}).outcome, ArgsOutcome::kHelp);
   EXPECT_EQ(ParseReportArgs({"--version"}).outcome, ArgsOutcome::kVersion);
-  EXPECT_EQ(ParseReportArgs({"--version"}).message, "kelvor-report 1.20\n");
+  EXPECT_EQ(ParseReportArgs({"--version"}).message,
+            "kelvor-report " KELVOR_VERSION "\n");
   struct Case {
     std::vector<std::string> args;
     const char* line;

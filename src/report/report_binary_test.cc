@@ -4,14 +4,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "host/env.h"
 #include "host/testing/temp_dir.h"
+#include "host/version.h"
 #include "report/report_output.h"
 #include "report/testing/run_binary.h"
 #include "settings/settings.h"
@@ -241,7 +242,7 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
   EXPECT_EQ(help.err, "");
   const BinaryRun version = RunBinary({kReport, "log", "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kelvor-report 1.20\n");
+  EXPECT_EQ(version.out, "kelvor-report " KELVOR_VERSION "\n");
 
   // The user file a directory: refused like any file that cannot be read.
   dir.MakeDir("SFUSERS.DAT");
@@ -330,10 +331,11 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
     dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
     // The night creates missing settings; the preview must see the same.
     if (c.settings) dir.Write("KELVOR.DAT", SettingsBytes(true));
-    int held = -1;
+    // Held as a running kelvor holds it.
+    std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+    std::unique_ptr<FileLock> held;
     if (c.lock) {
-      held = ::open(dir.File("KELVOR.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+      ASSERT_TRUE(env->LockFile("KELVOR.DAT", &held).ok());
     }
     const BinaryRun preview =
         Report(dir, {"preview", "20", "10", "30", "--format", "json"});
@@ -343,7 +345,7 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
     const BinaryRun table = Report(dir, {"preview", "20", "10", "30"});
     const BinaryRun check = Report(dir, {"check"});
     const BinaryRun night = RunBinary({kKelvor, "20", "10", "30"}, dir.path());
-    if (held >= 0) ::close(held);
+    held.reset();
     if (night.status == 0) {
       EXPECT_TRUE(blocked.is_null()) << blocked;
       EXPECT_EQ(check.status, 0) << check.out;
@@ -360,6 +362,37 @@ TEST(ReportBinaryTest, PreviewAndCheckTellWhatStopsTheNight) {
     const std::string first =
         "This night would change nobody: " + blocked.get<std::string>() + ".\n";
     EXPECT_NE(table.out.find("\n\n" + first), std::string::npos) << table.out;
+  }
+}
+
+// TSV has no summary: what the table would say in it reaches standard
+// error, as one line, with status 0; the table says it in its output.
+TEST(ReportBinaryTest, AGoodRunsNoticeGoesToStandardError) {
+  TempDir dir;
+  dir.Write("SFUSERS.DAT", Bytes(EveryByteUsers()));
+  dir.Write("KELVOR.DAT", SettingsBytes(true));
+  std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+  std::unique_ptr<FileLock> held;
+  ASSERT_TRUE(env->LockFile("KELVOR.DAT", &held).ok());
+  const std::string blocked =
+      "another kelvor is running in " + dir.path() + " (KELVOR.DAT is locked)";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"preview", "20", "10", "30", "--format", "tsv"},
+       "kelvor-report: this night would change nobody: " + blocked + "\n"},
+      {{"preview", "20", "10", "30"}, ""},
+      {{"log", "--format", "tsv"},
+       "kelvor-report: no night has logged yet: " + dir.File("KELVOR.LOG") +
+           " is not there\n"},
+      {{"log"}, ""},
+  };
+  for (const Case& c : cases) {
+    const BinaryRun run = Report(dir, c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args.back();
+    EXPECT_NE(run.out, "") << c.args.back();
   }
 }
 

@@ -2,13 +2,21 @@
 
 namespace kelvor {
 
+void TableWriter::PutHeadingNow() {
+  const std::function<void()> put = std::move(put_heading_);
+  put_heading_ = nullptr;
+  put();
+  any_line_ = true;
+}
+
 void TableWriter::PassLine(std::string_view cp437_line) {
+  if (put_heading_) PutHeadingNow();
   out_.Put(ShownText(cp437_line));
   out_.Put("\n");
 }
 
 void TableWriter::End(std::string_view summary_lines) {
-  out_.Put("\n");
+  if (any_line_) out_.Put("\n");
   out_.Put(summary_lines);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -39,13 +40,35 @@ struct Member {
 using Members = std::initializer_list<Member>;
 
 // Aligned columns under a heading line, then a blank line and the verb's
-// summary in words. Trailing blanks are taken off every line.
+// summary in words; a table without a line has no heading, only the
+// summary. Trailing blanks are taken off every line.
 class TableWriter {
  public:
   explicit TableWriter(Output& out) : out_(out) {}
 
+  // `columns` outlive the writer (they are constants).
   template <typename Row, typename... Gets>
   void Begin(const ColumnsOf<Row, Gets...>& columns) {
+    put_heading_ = [this, &columns] { PutHeading(columns); };
+  }
+
+  template <typename Row, typename... Gets>
+  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
+    if (put_heading_) PutHeadingNow();
+    PutLine(
+        columns, [&](const auto& c) { return Room(c.value(row), c); },
+        [&](char* at, const auto& c) { return Cell(at, c.value(row), c); });
+  }
+
+  // A line that is not a row, shown as it stands (code page 437).
+  void PassLine(std::string_view cp437_line);
+  // A blank line after the table's lines, then the summary's lines.
+  void End(std::string_view summary_lines);
+
+ private:
+  void PutHeadingNow();
+  template <typename Row, typename... Gets>
+  void PutHeading(const ColumnsOf<Row, Gets...>& columns) {
     PutLine(
         columns, [](const auto& c) { return std::strlen(c.heading) + c.width; },
         [](char* at, const auto& c) {
@@ -63,19 +86,6 @@ class TableWriter {
         });
   }
 
-  template <typename Row, typename... Gets>
-  void WriteRow(const ColumnsOf<Row, Gets...>& columns, const Row& row) {
-    PutLine(
-        columns, [&](const auto& c) { return Room(c.value(row), c); },
-        [&](char* at, const auto& c) { return Cell(at, c.value(row), c); });
-  }
-
-  // A line that is not a row, shown as it stands (code page 437).
-  void PassLine(std::string_view cp437_line);
-  // A blank line, then the summary's lines.
-  void End(std::string_view summary_lines);
-
- private:
   // A line of the table's columns, two blanks apart: `room(c)` bounds what
   // `put(at, c)` writes for a column.
   template <typename Row, typename... Gets, typename RoomOf, typename Put>
@@ -161,6 +171,9 @@ class TableWriter {
   }
 
   Output& out_;
+  // Writes the heading; empty once it was written.
+  std::function<void()> put_heading_;
+  bool any_line_ = false;  // the heading, so the summary needs a blank line
 };
 
 // A line of field names, then a line for each row, its fields separated by

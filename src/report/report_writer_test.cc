@@ -77,9 +77,8 @@ TEST(ReportWriterTest, TableAlignsByKindAndFillsInWhatIsMissing) {
             "as \u25a0 it was?\n"
             "\n"
             "Done.\n");
-  EXPECT_EQ(Write(Format::kTable, {}),
-            "    N  TEXT    MAYBE  WHEN          "
-            "        NAME      TABLE  F\n\nDone.\n");
+  // No heading over no rows.
+  EXPECT_EQ(Write(Format::kTable, {}), "Done.\n");
 }
 
 TEST(ReportWriterTest, TsvHasTheFieldsOnlyAndNoSummary) {

@@ -1,6 +1,6 @@
 #include "report/standard_output.h"
 
-#include "host/env.h"
+#include "host/failure_text.h"
 #include "host/fd_write.h"
 
 namespace kelvor {
@@ -12,9 +12,7 @@ bool StandardOutput::Write(const char* bytes, size_t n) {
 }
 
 std::string StandardOutput::Failure() const {
-  const std::string what = "standard output could not be written: ";
-  return what + (closed_ ? std::string("it is closed")
-                         : IoStatus::Error(error_).reason());
+  return StandardOutputLost(closed_, error_);
 }
 
 }  // namespace kelvor

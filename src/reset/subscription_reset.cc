@@ -14,6 +14,7 @@
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
+#include "host/version.h"
 #include "journal/block_journal.h"
 #include "journal/journal_writer.h"
 #include "reset/center_line.h"
@@ -135,7 +136,7 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, kLightRed);
-  WriteText(c, "KELVOR %s - Internal Utility", "v1.20");
+  WriteText(c, "KELVOR v%s - Internal Utility", KELVOR_VERSION);
   WriteText(c, " - Subscription Reset\n\r");
   SetTextColor(c, kWhite);
   WriteText(c, "Restamps Every User Of One Security Level With Today\n\r\n\r");

@@ -10,6 +10,7 @@
 #include "host/exit_status.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
+#include "host/version.h"
 #include "reset/center_line.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
@@ -84,7 +85,8 @@ TEST_F(SubscriptionResetTest, AskingScreen) {
   EXPECT_EQ(Run("x1\rn"), kExitOk);
   EXPECT_EQ(Opens(), 0);
   EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(Users()));
-  EXPECT_EQ(RowText(screen(), 2, 1, 31), "KELVOR v1.20 - Internal Utility");
+  EXPECT_EQ(RowText(screen(), 2, 1, 31),
+            "KELVOR v" KELVOR_VERSION " - Internal Utility");
   EXPECT_TRUE(RunHasAttr(screen(), 2, 1, 31, 0x0C));
   EXPECT_TRUE(RunHasAttr(screen(), 3, 1, 5, 0x0F));
   EXPECT_TRUE(RunHasAttr(screen(), 5, 1, 5, 0x09));

@@ -1,13 +1,14 @@
 #include "screens/reset_screen.h"
 
 #include "console/pc_colors.h"
+#include "host/version.h"
 #include "screens/screen_image.h"
 
 namespace kelvor {
 namespace {
 
 constexpr ImageLabel kLabels[] = {
-    {8, 23, "KELVOR Version 1.20 - Subscriber Upkeep",
+    {8, 23, "KELVOR Version " KELVOR_VERSION " - Subscriber Upkeep",
      ColorAttr(kYellow, kBlue)},
     {9, 24, "Restamps The Subscriptions Of One Level",
      ColorAttr(kLightMagenta, kBlue)},

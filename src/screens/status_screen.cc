@@ -1,6 +1,7 @@
 #include "screens/status_screen.h"
 
 #include "console/pc_colors.h"
+#include "host/version.h"
 #include "screens/screen_image.h"
 
 namespace kelvor {
@@ -8,7 +9,7 @@ namespace {
 
 // The values the run writes stand in the gaps (see status_screen.h).
 constexpr ImageLabel kLabels[] = {
-    {5, 24, "KELVOR Version 1.20 - Subscriber Upkeep",
+    {5, 24, "KELVOR Version " KELVOR_VERSION " - Subscriber Upkeep",
      ColorAttr(kYellow, kBlue)},
     {6, 25, "Demotes Lapsed Subscribers Night By Night",
      ColorAttr(kLightMagenta, kBlue)},

@@ -28,16 +28,6 @@ void PutDefaults(SettingsRecord* s) {
   SetLogPath(s, kDefaultLogPath);
 }
 
-// The refusal's text for a file of `n` bytes, n below the flags' size.
-const char* HoldsNoSettings(size_t n) {
-  static const char* const kTexts[] = {
-      "holds no settings (0 bytes)", "holds no settings (1 bytes)",
-      "holds no settings (2 bytes)", "holds no settings (3 bytes)",
-      "holds no settings (4 bytes)", "holds no settings (5 bytes)"};
-  static_assert(std::size(kTexts) == kSettingsFlagsSize);
-  return kTexts[n];
-}
-
 // Reads the open file into *s, as far as it goes. A read that fails is
 // reported, with what it got kept for the modes that go on all the same;
 // so is a file too short to hold even the switches.
@@ -54,6 +44,15 @@ IoStatus ReadStored(File& file, SettingsRecord* s) {
 }
 
 }  // namespace
+
+const char* HoldsNoSettings(size_t n) {
+  static const char* const kTexts[] = {
+      "holds no settings (0 bytes)", "holds no settings (1 byte)",
+      "holds no settings (2 bytes)", "holds no settings (3 bytes)",
+      "holds no settings (4 bytes)", "holds no settings (5 bytes)"};
+  static_assert(std::size(kTexts) == kSettingsFlagsSize);
+  return kTexts[n];
+}
 
 std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s) {
   std::array<uint8_t, kSettingsSize> b{};

@@ -33,6 +33,10 @@ std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s);
 // record keeps what it held, as a short file leaves it.
 void DecodeSettings(const uint8_t* bytes, size_t n, SettingsRecord* s);
 
+// "holds no settings (N bytes)" for a file of n bytes, n below
+// kSettingsFlagsSize: the night's refusal of it.
+const char* HoldsNoSettings(size_t n);
+
 // The log path as text, read no further than its 50 bytes.
 std::string LogPathText(const SettingsRecord& s);
 // Stores `path` (at most 49 bytes kept) and its zero byte; the bytes behind

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/version.h"
 #include "report/report_args.h"
 
 namespace kelvor {
@@ -60,7 +61,7 @@ const char kUndoHelpDetails[] =
     "not in the journal or the output was lost, 2 a bad command line. See\n"
     "kelvor-undo(1).\n";
 
-constexpr char kVersionText[] = "kelvor-undo 1.20\n";
+constexpr char kVersionText[] = "kelvor-undo " KELVOR_VERSION "\n";
 
 constexpr char kRunNumbers[] = "RUN: a run number from 1 to 4294967295";
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/version.h"
+
 namespace kelvor {
 namespace {
 
@@ -71,7 +73,7 @@ void ExpectWalkScreen(const ScreenImage& im, const WalkScreenLayout& l) {
     }
   }
   // The title's words, then each credit row's blanks and attributes.
-  const std::string title = "KELVOR Version 1.20";
+  const std::string title = "KELVOR Version " KELVOR_VERSION;
   const ExpectedCredit& first = l.credits.front();
   for (size_t i = 0; i < title.size(); ++i) {
     EXPECT_EQ(Ch(im, first.column + static_cast<int>(i), first.row), title[i]);
