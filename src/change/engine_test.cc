@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "host/testing/fault_env.h"
 #include "host/testing/mem_env.h"
+#include "host/testing/temp_dir.h"
 #include "journal/journal_reader.h"
 #include "userfile/testing/user_fixture.h"
 
@@ -257,6 +263,65 @@ TEST(ChangeEngineTest, ACutFileNeverGrowsBack) {
     EXPECT_EQ(now.size(), k.cut);
     EXPECT_TRUE(now == LoweredFile(users, done).substr(0, k.cut) ||
                 now == LoweredFile(users, done + 1).substr(0, k.cut));
+  }
+}
+
+// The same over a real file, cut by another thread while a walk of the
+// whole file (as a night's) or of a run's entries (as a restore's) is under
+// way, at a moment the test does not choose: however the race goes, the
+// file never grows back past the length it was cut to.
+TEST(ChangeEngineTest, ARealFileCutWhileTheWalkRunsNeverGrowsBack) {
+  const int kUsers = 6000;
+  const std::string original = Bytes(Users(kUsers, 3));
+  std::vector<JournalEntry> entries;
+  for (int i = 0; i < kUsers; i += 3) {
+    JournalEntry e;
+    e.index = static_cast<uint64_t>(i);
+    entries.push_back(e);
+  }
+  // Takes the entries back the way a restore plans: the record still as the
+  // block showed it.
+  class Restore : public Lower {
+   public:
+    bool Plan(int64_t, const UserRecord& r, JournalEntry* e) const override {
+      return Lower::Plan(0, r, e);
+    }
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    dir.Write(kUserFileName, original);
+    std::unique_ptr<Env> env = NewPosixEnv(dir.path());
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(OpenUserFile(*env, &f).ok());
+    const off_t cut = static_cast<off_t>(315) * (round * 450 % kUsers) + round;
+    const std::string path = dir.File(kUserFileName);
+    std::atomic<bool> go{false};
+    std::thread cutter([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int k = 0; k < round * 50; ++k) std::this_thread::yield();
+      ASSERT_EQ(truncate(path.c_str(), cut), 0);
+    });
+    JournalWriter journal(*env, RunStart{});
+    UserRecord buffer;
+    ChangeEngine engine(*env, *f, &journal, &buffer);
+    FileCandidates file(*f);
+    EntryCandidates named(*f, entries);
+    Lower night;
+    Restore restore;
+    night.meddle = restore.meddle = [&](int64_t slot) {
+      if (slot == 0) go = true;
+    };
+    const ChangeRun run = round % 2 == 0 ? engine.Run(file, night)
+                                         : engine.Run(named, restore);
+    go = true;
+    cutter.join();
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, cut);
+    if (run.stop != ChangeStop::kDone) {
+      EXPECT_EQ(run.stop, ChangeStop::kReadFailed);
+    }
   }
 }
 
