@@ -44,10 +44,10 @@ __attribute__((noinline)) void CopyOut(char* to, const void* from, size_t n) {
 }  // namespace
 
 void MappedStore::Unmap() {
-  if (base_ == nullptr) return;
-  ::munmap(base_, length_);
+  if (base_ != nullptr) ::munmap(base_, length_);
   base_ = nullptr;
-  sigaction(SIGBUS, &previous_, nullptr);
+  if (installed_) sigaction(SIGBUS, &previous_, nullptr);
+  installed_ = false;
   g_previous = nullptr;
   g_lo = g_hi = nullptr;
 }
@@ -70,26 +70,40 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
     return 0;
   }
   if (base_ == nullptr || offset < from_ || offset + n > from_ + length_) {
-    Unmap();
     const uint64_t from = offset - offset % kWindow;
     uint64_t length = kWindow;
     while (from + length < offset + n) length += kWindow;
-    // Past the end of the file is allowed here; only a touch faults there.
+    // The next window goes over the last one where it fits (one call, not
+    // an unmap and a map); past the end of the file is allowed here, only
+    // a touch faults there.
+    const bool over = base_ != nullptr && length == length_;
+    if (base_ != nullptr && !over) ::munmap(base_, length_);
     void* p =
-        ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE,
-               MAP_SHARED, fd, static_cast<off_t>(from));
-    if (p == MAP_FAILED) return errno;
+        ::mmap(over ? base_ : nullptr, static_cast<size_t>(length),
+               PROT_READ | PROT_WRITE, MAP_SHARED | (over ? MAP_FIXED : 0), fd,
+               static_cast<off_t>(from));
+    if (p == MAP_FAILED) {
+      const int error = errno;
+      if (over) ::munmap(base_, length_);
+      base_ = nullptr;
+      Unmap();
+      return error;
+    }
+    if (base_ == nullptr) {
+      // Installed once for as long as a window is mapped: deferred no
+      // longer while handled (SA_NODEFER), so that the jump out of the
+      // handler leaves the signal mask as it found it.
+      struct sigaction on_fault {};
+      on_fault.sa_sigaction = OnBusError;
+      on_fault.sa_flags = SA_SIGINFO | SA_NODEFER;
+      sigemptyset(&on_fault.sa_mask);
+      sigaction(SIGBUS, &on_fault, &previous_);
+      g_previous = &previous_;
+      installed_ = true;
+    }
     base_ = static_cast<char*>(p);
     from_ = from;
     length_ = static_cast<size_t>(length);
-    // Deferred no longer while handled (SA_NODEFER), so that the jump out
-    // of the handler leaves the signal mask as it found it.
-    struct sigaction on_fault {};
-    on_fault.sa_sigaction = OnBusError;
-    on_fault.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&on_fault.sa_mask);
-    sigaction(SIGBUS, &on_fault, &previous_);
-    g_previous = &previous_;
     g_lo = base_;
     g_hi = base_ + length_;
   }

@@ -37,6 +37,7 @@ class MappedStore {
   uint64_t from_ = 0;  // the window's file offset
   size_t length_ = 0;
   struct sigaction previous_ {};
+  bool installed_ = false;  // our fault handler, over previous_
 };
 
 }  // namespace kelvor
