@@ -2,12 +2,15 @@
  * user file in the same large blocks and, for every user at the level,
  * read the record afresh and write it back with one pread and one pwrite,
  * then append the user's two log lines to LOG with one write, as a run
- * that logs every change as it makes it must. Before a block's first
- * record write, the entries of all its users at the level go to JOURNAL
- * in one write, as the undo journal takes them (24 bytes a user and a
- * frame around them). Between the fresh read and the write, the file's
- * end is asked with one seek, as a run must that never writes a record
- * past the end of a file cut behind it. Nothing is shown.
+ * that logs every change as it makes it must. The journal takes the
+ * entries as the night batches them: at the first user at the level not
+ * yet covered, the entries of every such user from there to the end of
+ * the next 1, then 2, then 4 (and 4 ...) blocks, read ahead and held, go
+ * to JOURNAL in one write (24 bytes a user and a frame around them) and
+ * are synced with one fdatasync before that user's record is written.
+ * Between the fresh read and the write, the file's end is asked with one
+ * seek, as a run must that never writes a record past the end of a file
+ * cut behind it. Nothing is shown.
  *   minimal_io FILE LEVEL LOG JOURNAL */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
@@ -21,11 +24,37 @@
 #define RECORD 315
 #define PER_BLOCK 832
 
+#define MAX_HELD 4
+
+static unsigned char held[MAX_HELD][RECORD * PER_BLOCK];
+static size_t held_records[MAX_HELD];
+static off_t held_offset[MAX_HELD];
+static int n_held, first_held, at_end;
+static unsigned char entries[12 + 24 * PER_BLOCK * MAX_HELD];
+
+static int Level(const unsigned char* r) {
+  return (int16_t)(r[114] | (r[115] << 8));
+}
+
+/* Reads blocks until `n` are held or the file ends; -1 on a failed read. */
+static int Hold(int fd, int n, off_t* next) {
+  while (n_held < n && !at_end) {
+    const int k = (first_held + n_held) % MAX_HELD;
+    const ssize_t got = pread(fd, held[k], sizeof held[k], *next);
+    if (got < 0) return -1;
+    held_offset[k] = *next;
+    held_records[k] = (size_t)got / RECORD;
+    *next += got;
+    if ((size_t)got < sizeof held[k]) at_end = 1;
+    if (got == 0) return 0;
+    ++n_held;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  static unsigned char block[RECORD * PER_BLOCK];
   unsigned char fresh[RECORD];
   char lines[512];
-  static unsigned char entries[12 + 24 * PER_BLOCK];
   if (argc != 5) {
     fprintf(stderr, "usage: minimal_io FILE LEVEL LOG JOURNAL\n");
     return 2;
@@ -46,35 +75,37 @@ int main(int argc, char** argv) {
     perror(argv[4]);
     return 1;
   }
-  off_t offset = 0;
+  off_t next = 0;
+  off_t covered_end = 0; /* byte offset after the batch's last block */
+  int batch = 1;
   long changed = 0;
   for (;;) {
-    const ssize_t got = pread(fd, block, sizeof block, offset);
-    if (got < 0) {
-      perror("pread");
-      return 1;
-    }
-    if (got == 0) break;
-    const size_t records = (size_t)got / RECORD;
-    int journaled = 0;
-    for (size_t i = 0; i < records; ++i) {
-      const unsigned char* r = block + i * RECORD;
-      const int16_t l = (int16_t)(r[114] | (r[115] << 8));
-      if (l != level) continue;
-      const off_t at = offset + (off_t)(i * RECORD);
-      if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
-      if (!journaled) {
+    if (Hold(fd, 1, &next) != 0) return 1;
+    if (n_held == 0) break;
+    const int k0 = first_held;
+    for (size_t i = 0; i < held_records[k0]; ++i) {
+      const unsigned char* r = held[k0] + i * RECORD;
+      if (Level(r) != level) continue;
+      const off_t at = held_offset[k0] + (off_t)(i * RECORD);
+      if (at >= covered_end) {
+        if (Hold(fd, batch, &next) != 0) return 1;
         size_t n = 12;
-        for (size_t k = i; k < records; ++k) {
-          const unsigned char* u = block + k * RECORD;
-          if ((int16_t)(u[114] | (u[115] << 8)) != level) continue;
-          memcpy(entries + n, u + 114, 2);
-          memcpy(entries + n + 2, u + 152, 4);
-          n += 24;
+        for (int b = 0; b < n_held && b < batch; ++b) {
+          const int k = (first_held + b) % MAX_HELD;
+          for (size_t j = b == 0 ? i : 0; j < held_records[k]; ++j) {
+            const unsigned char* u = held[k] + j * RECORD;
+            if (Level(u) != level) continue;
+            memcpy(entries + n, u + 114, 2);
+            memcpy(entries + n + 2, u + 152, 4);
+            n += 24;
+          }
+          covered_end = held_offset[k] + (off_t)(held_records[k] * RECORD);
         }
-        journaled = 1;
+        if (batch < MAX_HELD) batch *= 2;
         if (write(journal, entries, n) != (ssize_t)n) return 1;
+        if (fdatasync(journal) != 0) return 1;
       }
+      if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
       if (lseek(fd, 0, SEEK_END) < at + RECORD) return 1;
       fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
       if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
@@ -88,8 +119,8 @@ int main(int argc, char** argv) {
       if (write(log, lines, (size_t)n) != n) return 1;
       ++changed;
     }
-    offset += got;
-    if ((size_t)got < sizeof block) break;
+    first_held = (first_held + 1) % MAX_HELD;
+    --n_held;
   }
   close(fd);
   if (close(log) != 0 || close(journal) != 0) return 1;

@@ -83,6 +83,13 @@ for b in "${!bins[@]}"; do
   : > "$work/q_kelvor.$b"; : > "$work/t_tmux.$b"; : > "$work/t_head.$b"; : > "$work/h_kelvor.$b"
 done
 : > "$work/q_cat"; : > "$work/q_min"; : > "$work/h_min"
+# A restore of the heavy night, each build's own undo over its own night.
+restores=0
+for b in "${!bins[@]}"; do
+  : > "$work/h_undo.$b"
+  [ -x "${bins[b]}-undo" ] && restores=$((restores + 1))
+done
+run_undo() { "$1-undo" restore 1 --format tsv > /dev/null; }
 cd "$work/run"
 for i in $(seq "$runs"); do
   echo "round $i of $runs"
@@ -102,6 +109,12 @@ for i in $(seq "$runs"); do
     fresh "$work/heavy.dat"; timed run_kelvor "${bins[b]}" >> "$work/h_kelvor.$b"
   done
   fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/h_min"
+  if [ "$restores" = "${#bins[@]}" ]; then
+    for b in "${turns[@]}"; do
+      fresh "$work/heavy.dat"; run_kelvor "${bins[b]}" > /dev/null
+      timed run_undo "${bins[b]}" >> "$work/h_undo.$b"
+    done
+  fi
   if [ -s "$work/full.und" ]; then
     fresh "$work/heavy.dat"; cp "$work/full.und" "$work/run/KELVOR.UND"
     timed run_kelvor "${bins[0]}" >> "$work/h_bound"
@@ -163,6 +176,12 @@ for b in "${!bins[@]}"; do
   echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
 done
 new_old h_kelvor
+if [ -s "$work/h_undo.0" ]; then
+  for b in "${!bins[@]}"; do
+    echo "  $(who "$b")restore 1 of it: $(ms "$(median < "$work/h_undo.$b")"), $(ratio "$(median < "$work/h_undo.$b")" "$(median < "$work/h_kelvor.$b")") x the night"
+  done
+  new_old h_undo
+fi
 if [ -s "$work/h_bound" ]; then
   h_b=$(median < "$work/h_bound")
   echo "  $(who 0)over a journal at its bound ($(($(stat -c %s "$work/full.und") / 1024)) KiB, 8 heavy nights): $(ms "$h_b"), $(ratio "$h_b" "$(median < "$work/h_kelvor.0")") x the night with no journal"

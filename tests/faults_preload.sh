@@ -101,7 +101,7 @@ night_case() {
 night_case "block read"    SFUSERS.DAT pread  1  5     1  0    1    "Error Reading User File!"   "read failed at user #1: Input/output error"
 night_case "end of block"  SFUSERS.DAT pread  2  5     1  6    7    "Error Reading User File!"   "read failed at user #7: Input/output error"      1 2 6
 night_case "fresh read"    SFUSERS.DAT pread  4  5     1  1    2    "Error Reading User File!"   "read failed at user #2: Input/output error"      1
-night_case "record write"  SFUSERS.DAT pwrite 3  28    1  5    6    "Error Writing User Record!" "write failed at user #6: No space left on device" 1 2
+night_case "record write"  SFUSERS.DAT store  3  28    1  5    6    "Error Writing User Record!" "write failed at user #6: No space left on device" 1 2
 night_case "user close"    SFUSERS.DAT close  1  5     1  6    0    "Security Lowered"           "close failed: Input/output error"                1 2 6
 night_case "clean"         none        open   1  5     0  6    0    "Security Lowered"           -                                                 1 2 6
 # A stop signal after the walk's last check still makes the night a failed
@@ -221,7 +221,7 @@ cmp -s saved.dat KELVOR.DAT || fail "KELVOR.DAT is not the record saved"
 fail_context="utility write"
 cd "$work"
 fresh utility_fixture
-printf 'Y20\r' | kelvor_failing SFUSERS.DAT pwrite 2 5 UTILITY
+printf 'Y20\r' | kelvor_failing SFUSERS.DAT store 2 5 UTILITY
 rc=$?
 cd "$work/d"
 [ "$rc" = 1 ] || fail "exit status $rc"

@@ -61,7 +61,7 @@ for i in $(seq "$kills"); do
     # sides of the write.
     2) user=$((users / 100 + $(random $((users * 89 / 100))) + 1))
       moment="at the write of the first lowered user from #$user"
-      hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pwrite FAIL_IO_AT=$(((user - 1) * 315))) ;;
+      hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=store FAIL_IO_AT=$(((user - 1) * 315))) ;;
     # After the header, one write a user; not the last user's, which would
     # leave nothing undone.
     3) n=$(($(random $((lowered - 1))) + 2))

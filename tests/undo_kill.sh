@@ -30,6 +30,9 @@ cp original.dat SFUSERS.DAT
 "$kelvor" 20 10 0 >/dev/null || { echo "FAIL: the complete run failed"; exit 1; }
 journal_bytes=$(stat -c %s KELVOR.UND)
 blocks=$(((users + 831) / 832))
+# The journal takes a batch of entries for up to 4 blocks in one append
+# (after one of 1 and one of 2), so the night makes at least this many.
+appends=$(((blocks + 3) / 4))
 
 gate=$work/gate
 mkfifo "$gate"
@@ -40,12 +43,12 @@ for i in $(seq "$kills"); do
   rm -f KELVOR.LOG KELVOR.UND KELVOR.UNT "$gate".[0-9]*
   hold=() target=0
   case $((i % 4)) in
-    1) n=$(($(random $((blocks - 1))) + 1))
+    1) n=$(($(random $((appends - 1))) + 1))
       moment="at journal append $n"
       hold=(FAIL_IO_NAME=KELVOR.UND FAIL_IO_OP=write FAIL_IO_N=$n) ;;
     2) user=$(($(random "$users") + 1))
       moment="at the write of the first lowered user from #$user"
-      hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=pwrite FAIL_IO_AT=$(((user - 1) * 315))) ;;
+      hold=(FAIL_IO_NAME=SFUSERS.DAT FAIL_IO_OP=store FAIL_IO_AT=$(((user - 1) * 315))) ;;
     3) n=$(($(random 50000) + 2))
       moment="at log write $n"
       hold=(FAIL_IO_NAME=KELVOR.LOG FAIL_IO_OP=write FAIL_IO_N=$n) ;;

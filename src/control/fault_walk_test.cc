@@ -71,8 +71,9 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
   ASSERT_EQ(walk.Count(kUsers, FileOp::kRead),
             kNightBlockReads + kNightLowered);
   ASSERT_EQ(walk.Count(kUsers, FileOp::kWrite), kNightLowered);
-  // The size is asked once for the count, then before each record write.
-  ASSERT_EQ(walk.Count(kUsers, FileOp::kSize), 1 + kNightLowered);
+  // The size is asked once, for the count: a record write cannot lengthen
+  // the file, so none is asked before it.
+  ASSERT_EQ(walk.Count(kUsers, FileOp::kSize), 1);
   ASSERT_EQ(walk.Count(kLog, FileOp::kAppend), 1 + kNightLowered + 1);
 
   for (const std::string& name : {kUsers, kLog, kSettings}) {
@@ -109,14 +110,6 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
           long user = 1;
           if (op == FileOp::kRead || op == FileOp::kWrite) {
             const TracedCall* call = NthCall(walk.calls, name, op, n);
-            ASSERT_NE(call, nullptr);
-            user = static_cast<long>(call->offset / kUserRecordSize) + 1;
-          }
-          // A size asked before a record write stops the walk at that
-          // record, as a failed read does.
-          if (op == FileOp::kSize && n > 1) {
-            const TracedCall* call =
-                NthCall(walk.calls, name, FileOp::kWrite, n - 1);
             ASSERT_NE(call, nullptr);
             user = static_cast<long>(call->offset / kUserRecordSize) + 1;
           }
@@ -249,14 +242,7 @@ TEST(FaultWalkTest, UtilitySurvivesEveryFailedCall) {
         continue;
       }
       int64_t done = static_cast<int64_t>(clean_users.size() / kUserRecordSize);
-      if (op == FileOp::kSize) {
-        // The count's, or the one asked before a record write.
-        done = n == 1 ? 0
-                      : static_cast<int64_t>(
-                            NthCall(walk.calls, kUsers, FileOp::kWrite, n - 1)
-                                ->offset /
-                            kUserRecordSize);
-      }
+      if (op == FileOp::kSize) done = 0;  // the count's
       if (op == FileOp::kRead || op == FileOp::kWrite) {
         done = static_cast<int64_t>(NthCall(walk.calls, kUsers, op, n)->offset /
                                     kUserRecordSize);

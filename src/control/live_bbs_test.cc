@@ -160,7 +160,7 @@ class WatchedFile : public FileWrapper {
     }
     return s;
   }
-  IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
     {
       std::lock_guard<std::mutex> hold(w_->mu);
       if (n != kUserRecordSize || offset % kUserRecordSize != 0) {
@@ -171,7 +171,7 @@ class WatchedFile : public FileWrapper {
         w_->written[static_cast<int>(offset / kUserRecordSize)] = r;
       }
     }
-    return FileWrapper::WriteAt(offset, buf, n);
+    return FileWrapper::WriteInPlace(offset, buf, n);
   }
 
  private:

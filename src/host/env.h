@@ -35,6 +35,17 @@ enum class OpenMode {
   kAppendRead,         // as kAppend, also open for reading
 };
 
+// Why a record is not read or written whole: another program cut the file
+// before its end.
+constexpr const char kNoLongerWholeText[] =
+    "the file no longer holds the whole record";
+inline IoStatus NoLongerWhole() {
+  return IoStatus::Refused(EIO, kNoLongerWholeText, {});
+}
+inline bool IsNoLongerWhole(const IoStatus& s) {
+  return !s.ok() && s.reason() == kNoLongerWholeText;
+}
+
 enum class RenameMode { kReplace, kKeep };
 
 class File {
@@ -47,6 +58,15 @@ class File {
                           size_t* got) = 0;
   // Writes all n bytes at offset, or fails.
   virtual IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) = 0;
+  // Stores the n bytes at offset over bytes the file already holds, in a way
+  // that cannot lengthen it, however another program cuts it meanwhile: a
+  // plain write past the end of a file cut behind it would grow it back,
+  // with a hole of zero bytes before the record. Where the file does not
+  // reach offset + n at the moment of the store, no byte lands past its
+  // end, its length stays what the cut left, and the call fails with
+  // NoLongerWhole() (of the n bytes, those before the end may have been
+  // stored). Fails otherwise as WriteAt does.
+  virtual IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) = 0;
   // Writes all n bytes at the end of the file (append modes), or fails.
   virtual IoStatus Append(const void* buf, size_t n) = 0;
   virtual IoStatus Size(uint64_t* size) = 0;

@@ -12,6 +12,7 @@
 #include "host/env.h"
 #include "host/fd_write.h"
 #include "host/file_names.h"
+#include "host/mapped_store_posix.h"
 #include "host/stop_signal.h"
 
 namespace kelvor {
@@ -76,6 +77,13 @@ class PosixFile : public File {
     return Status(WriteAllAt(fd_, offset, buf, n), FileOp::kWrite);
   }
 
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
+    bool past_end = false;
+    const int error = store_.Store(fd_, offset, buf, n, &past_end);
+    if (error != 0) return Failed(error, FileOp::kWrite, path_);
+    return past_end ? NoLongerWhole() : IoStatus::Ok();
+  }
+
   IoStatus Append(const void* buf, size_t n) override {
     return Status(WriteAll(fd_, buf, n), FileOp::kAppend);
   }
@@ -108,6 +116,7 @@ class PosixFile : public File {
   }
 
   IoStatus Close() override {
+    store_.Unmap();
     if (fd_ < 0) return IoStatus::Ok();
     const int fd = fd_;
     fd_ = -1;
@@ -123,7 +132,8 @@ class PosixFile : public File {
   }
 
   int fd_;
-  std::string path_;  // as resolved, for the diagnostics
+  std::string path_;   // as resolved, for the diagnostics
+  MappedStore store_;  // the window records are stored through
 };
 
 class PosixLock : public FileLock {

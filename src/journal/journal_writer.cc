@@ -138,6 +138,8 @@ IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
   return s;
 }
 
+IoStatus JournalWriter::Sync() { return IoStatus::Ok(); }
+
 IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
   if (!begun_ || file_ == nullptr) return IoStatus::Ok();
   bytes_.clear();

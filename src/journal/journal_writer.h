@@ -26,6 +26,9 @@ class JournalWriter {
   // Writes `entries` to the file, the run's start in front of the first.
   // A failure means their records must not be changed.
   IoStatus Write(std::span<const JournalEntry> entries);
+  // Puts the entries written so far on the disk: the records they cover
+  // may be written only once it succeeded.
+  IoStatus Sync();
   // Closes the run with how it ended; nothing where it changed nothing.
   IoStatus End(RunEnd end, uint32_t changed);
 

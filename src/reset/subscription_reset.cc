@@ -9,20 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "change/engine.h"
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "host/version.h"
-#include "journal/block_journal.h"
 #include "journal/journal_writer.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"
-#include "userfile/user_walk.h"
 #include "walk/open_error.h"
 #include "walk/progress_bar.h"
 
@@ -43,90 +42,40 @@ Answer AskYesNo(Console& c) {
   }
 }
 
-struct Restamp {
-  Env& env;
-  const StartTime& start;
-  UserRecord* buffer;  // the one record buffer
-  Console& c;
-  File& users;
-  ProgressBar& bar;
-  BlockJournal journal;
-  int16_t level;
-  long changed = 0;
-  IoStatus failure;  // of the record that could not be changed
-  const UserBlock* in_hand = nullptr;  // the block being walked
-  IoStatus journal_failure;    // why the journal could not take a change
-  long journal_stop_user = 0;  // the user left unchanged for it
+// What the utility alone knows: every user of the level gets today's
+// stamp, and the bar moves for every user.
+class Restamp : public ChangeMode {
+ public:
+  Restamp(Console& c, const StartTime& start, ProgressBar& bar, int16_t level)
+      : c_(c), start_(start), bar_(bar), level_(level) {}
 
-  // A user of the level's entry: only the stamp changes.
+  long changed() const { return changed_; }
+
   // The entry of a user of the level: the stamp as it is and as written.
-  JournalEntry EntryOf(const UserRecord& r) const {
-    JournalEntry e;
-    e.fields = kStampField;
-    e.old_level = e.new_level = SecurityLevel(r);
-    e.old_stamp = GetStamp(r);
-    e.new_stamp = PackStamp(start.now);
-    SetEntryName(r, &e);
-    return e;
-  }
-  bool Plan(const UserRecord& r, JournalEntry* e) const {
-    if (SecurityLevel(r) != level) return false;
-    *e = EntryOf(r);
+  bool Plan(int64_t, const UserRecord& r, JournalEntry* e) const override {
+    if (SecurityLevel(r) != level_) return false;
+    e->fields = kStampField;
+    e->old_level = e->new_level = SecurityLevel(r);
+    e->old_stamp = GetStamp(r);
+    e->new_stamp = PackStamp(start_.now);
     return true;
   }
-
-  WalkResult Block(const UserBlock& block) {
-    in_hand = &block;
-    const WalkResult walk =
-        HandleOneByOne(env, block.first_index, block.records,
-                       [this](int64_t index, const UserRecord& r) {
-                         return Record(index, r);
-                       });
-    if (walk.end == WalkEnd::kDone) {
-      ProgressAdvance(&bar, c, block.trailing_bytes);
-    }
-    return walk;
+  void Before(int64_t, const UserRecord&) override {
+    ProgressAdvance(&bar_, c_, kUserRecordSize);
   }
-
-  RecordStep Record(int64_t index, const UserRecord& record) {
-    ProgressAdvance(&bar, c, kUserRecordSize);
-    RecordStep step = RecordStep::kNext;
-    if (SecurityLevel(record) == level) {
-      // Decided again on a copy read just now: the BBS may have changed
-      // the user's level since the block was read.
-      switch (ChangeRecord(
-          users, index, buffer,
-          [this, index](const UserRecord& r) {
-            if (SecurityLevel(r) != level) return false;
-            // No change without its way back.
-            journal_failure =
-                journal.Before(*in_hand, index, EntryOf(r),
-                               [this](const UserRecord& u, JournalEntry* e) {
-                                 return Plan(u, e);
-                               });
-            return journal_failure.ok();
-          },
-          [this](UserRecord* r) { StampToday(r, start.now); }, &failure)) {
-        case ChangeResult::kChanged:
-          ++changed;
-          break;
-        case ChangeResult::kNoLongerDue:
-          if (!journal_failure.ok()) {
-            journal_stop_user = static_cast<long>(index) + 1;
-            step = RecordStep::kEnd;
-          }
-          break;
-        case ChangeResult::kReadFailed:
-          step = RecordStep::kReadFailed;
-          break;
-        case ChangeResult::kWriteFailed:
-          step = RecordStep::kWriteFailed;
-          break;
-      }
-    }
-    Refresh(c);
-    return step;
+  bool After(int64_t, const UserRecord&, const JournalEntry* written) override {
+    if (written != nullptr) ++changed_;
+    Refresh(c_);
+    return true;
   }
+  void Trailing(size_t bytes) override { ProgressAdvance(&bar_, c_, bytes); }
+
+ private:
+  Console& c_;
+  const StartTime& start_;
+  ProgressBar& bar_;
+  int16_t level_;
+  long changed_ = 0;
 };
 
 }  // namespace
@@ -206,44 +155,54 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   run.started = start.now;
   run.level = level;
   JournalWriter journal(env, run);
-  Restamp restamp{
-      env,   start, record, c,       *users, bar, BlockJournal(journal),
-      level, 0,     {},     nullptr, {},     0};
-  const WalkResult walk = sized.ok()
-                              ? WalkUserFile(*users, restamp)
-                              : WalkResult{WalkEnd::kReadFailed, 1, sized};
-  const bool journal_failed = !restamp.journal_failure.ok();
-  const long at_user = journal_failed ? restamp.journal_stop_user
-                                      : static_cast<long>(walk.stopped_at_user);
-  if (journal_failed) {
-    ReportJournalFailed(diag, restamp.journal_failure,
-                        "not written before user #" + std::to_string(at_user) +
-                            " was restamped");
-  } else if (walk.end == WalkEnd::kReadFailed) {
-    ReportUserFileFailed(diag, walk.status.ok() ? restamp.failure : walk.status,
-                         "read failed", at_user);
-  } else if (walk.end == WalkEnd::kWriteFailed) {
-    ReportUserFileFailed(diag, restamp.failure, "write failed", at_user);
-  } else if (walk.end == WalkEnd::kStopped) {
-    ReportStoppedAt(diag, at_user);
+  Restamp restamp(c, start, bar, level);
+  ChangeRun walk;
+  if (sized.ok()) {
+    ChangeEngine engine(env, *users, &journal, record);
+    FileCandidates file(*users);
+    walk = engine.Run(file, restamp);
+  } else {
+    walk.stop = ChangeStop::kReadFailed;
+    walk.at_user = 1;
+    walk.status = sized;
   }
+  const long at_user = static_cast<long>(walk.at_user);
+  switch (walk.stop) {
+    case ChangeStop::kDone:
+    case ChangeStop::kEnded:
+      break;
+    case ChangeStop::kJournalFailed:
+      ReportJournalFailed(diag, walk.status,
+                          "not written before user #" +
+                              std::to_string(at_user) + " was restamped");
+      break;
+    case ChangeStop::kReadFailed:
+      ReportUserFileFailed(diag, walk.status, "read failed", at_user);
+      break;
+    case ChangeStop::kWriteFailed:
+      ReportUserFileFailed(diag, walk.status, "write failed", at_user);
+      break;
+    case ChangeStop::kStopped:
+      ReportStoppedAt(diag, at_user);
+      break;
+  }
+  const bool done = walk.stop == ChangeStop::kDone;
 
   MoveCursor(c, 1, 20);
   SetTextColor(c, kLightRed);
-  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed);
+  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed());
   SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
   const IoStatus ended =
-      journal.End(walk.end == WalkEnd::kDone      ? RunEnd::kDone
-                  : walk.end == WalkEnd::kStopped ? RunEnd::kStopped
-                                                  : RunEnd::kFailed,
-                  static_cast<uint32_t>(restamp.changed));
+      journal.End(done                                ? RunEnd::kDone
+                  : walk.stop == ChangeStop::kStopped ? RunEnd::kStopped
+                                                      : RunEnd::kFailed,
+                  static_cast<uint32_t>(restamp.changed()));
   if (!ended.ok()) ReportJournalFailed(diag, ended, "not closed");
   const IoStatus closed = users->Close();
   if (!closed.ok()) ReportUserFileClose(diag, closed);
-  return walk.end == WalkEnd::kDone && closed.ok() && ended.ok() ? kExitOk
-                                                                 : kExitFailure;
+  return done && closed.ok() && ended.ok() ? kExitOk : kExitFailure;
 }
 
 }  // namespace kelvor

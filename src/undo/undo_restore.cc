@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "change/engine.h"
 #include "host/clock.h"
 #include "host/failure_text.h"
 #include "journal/journal_writer.h"
@@ -15,7 +17,6 @@
 #include "undo/restore_log.h"
 #include "undo/undo_verbs.h"
 #include "userfile/user_file.h"
-#include "userfile/user_walk.h"
 
 namespace kelvor {
 namespace {
@@ -75,9 +76,6 @@ constexpr auto kRestoreColumns = MakeColumns<RestoreRow>(
     Column{"ACTION", "action", kLastColumn,
            [](const RestoreRow& r) { return Text{ActionName(r.action)}; }});
 
-// The entries one journal write and one pass of fresh reads take.
-constexpr size_t kEntriesPerChunk = 832;
-
 RestoredRun RestoredRunOf(const RunStart& s) {
   RestoredRun r;
   r.number = s.serial;
@@ -112,16 +110,91 @@ std::string RunWords(const RunStart& s) {
   return text;
 }
 
-void PutBack(const JournalEntry& e, UserRecord* r) {
-  if ((e.fields & kLevelField) != 0) SetSecurityLevel(r, e.old_level);
-  if ((e.fields & kStampField) != 0) SetStamp(r, e.old_stamp);
-}
-
 std::string UserText(int64_t user) {
   char text[32];
   std::snprintf(text, sizeof text, "user #%lld", static_cast<long long>(user));
   return text;
 }
+
+// What a restore alone knows: a record is put back where it still holds
+// what the run wrote, by the run's entry reversed; every entry gets its
+// row, and every record put back its lines in the change log.
+class Restore : public ChangeMode {
+ public:
+  Restore(std::span<const JournalEntry> entries, const UndoRequest& r,
+          ReportWriter& writer, RestoreLog& log)
+      : entries_(entries), r_(r), writer_(writer), log_(log) {}
+
+  long restored = 0;
+  long changed_since = 0;
+  long as_before = 0;
+  int64_t log_failed_user = 0;  // whose lines the log could not take
+
+  bool Plan(int64_t slot, const UserRecord& now,
+            JournalEntry* e) const override {
+    const JournalEntry& run = entries_[static_cast<size_t>(slot)];
+    if (r_.dry_run || !HoldsFields(run, now, run.new_level, run.new_stamp)) {
+      return false;
+    }
+    *e = ReversedEntry(run);
+    return true;
+  }
+  void Before(int64_t slot, const UserRecord& seen) override {
+    const JournalEntry& e = entries_[static_cast<size_t>(slot)];
+    row_.user = static_cast<int64_t>(e.index) + 1;
+    row_.to_level =
+        (e.fields & kLevelField) != 0 ? e.old_level : SecurityLevel(seen);
+    row_.to_date = (e.fields & kStampField) != 0 ? e.old_stamp : GetStamp(seen);
+    if (HoldsFields(e, seen, e.old_level, e.old_stamp)) {
+      row_.action = Action::kAsBefore;
+    } else if (HoldsFields(e, seen, e.new_level, e.new_stamp)) {
+      row_.action = Action::kRestore;
+    } else {
+      row_.action = Action::kChangedSince;
+    }
+  }
+  bool After(int64_t, const UserRecord& fresh,
+             const JournalEntry* written) override {
+    row_.record = fresh;
+    bool logged = true;
+    if (written != nullptr) {
+      row_.action = Action::kRestored;
+      char name[kMaxNameLength + 1];
+      NameText(fresh, name);
+      logged = log_.User(static_cast<long>(row_.user), name, row_.to_level,
+                         SecurityLevel(fresh), row_.to_date);
+      if (!logged) log_failed_user = row_.user;
+    } else if (row_.action == Action::kRestore && !r_.dry_run) {
+      // Changed between the two reads.
+      row_.action = Action::kChangedSince;
+    }
+    switch (row_.action) {
+      case Action::kRestore:
+      case Action::kRestored:
+        ++restored;
+        break;
+      case Action::kChangedSince:
+        ++changed_since;
+        break;
+      case Action::kAsBefore:
+        ++as_before;
+        break;
+    }
+    if (r_.format == Format::kTable) {
+      row_.day = DayText(GetStamp(row_.record));
+      row_.to_day = DayText(row_.to_date);
+    }
+    writer_.WriteRow(kRestoreColumns, row_);
+    return logged;
+  }
+
+ private:
+  std::span<const JournalEntry> entries_;
+  const UndoRequest& r_;
+  ReportWriter& writer_;
+  RestoreLog& log_;
+  RestoreRow row_;  // the entry in hand
+};
 
 }  // namespace
 
@@ -187,153 +260,71 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   bool logged =
       r.dry_run || log.Header(start.today_text, RestoredRunOf(run.start));
 
-  long restored = 0, changed_since = 0, as_before = 0;
   std::string failure;     // what stopped the restore, for standard error
   int64_t stopped_at = 0;  // the user it stopped at, 0 for none
-  bool stopped_by_signal = false;
-  std::vector<RestoreRow> rows;
-  std::vector<JournalEntry> back;
-  const std::vector<JournalEntry>& entries = run.entries;
-  for (size_t first = 0; first < entries.size() && failure.empty() && logged;
-       first += kEntriesPerChunk) {
-    const size_t end = std::min(entries.size(), first + kEntriesPerChunk);
-    rows.clear();
-    back.clear();
-    for (size_t i = first; i < end; ++i) {
-      const JournalEntry& e = entries[i];
-      RestoreRow row;
-      row.user = static_cast<int64_t>(e.index) + 1;
-      bool whole = false;
-      const IoStatus s = ReadRecordAt(*users, static_cast<int64_t>(e.index),
-                                      &row.record, &whole);
-      if (!s.ok() || !whole) {
-        failure = FailureText(
-            s.ok() ? IoStatus::Refused(EIO,
-                                       "the file no longer holds the "
-                                       "whole record",
-                                       {})
-                   : s,
-            ctx.host_path(kUserFileName),
-            "read failed at " + UserText(row.user));
-        stopped_at = row.user;
-        break;
-      }
-      row.to_level = (e.fields & kLevelField) != 0 ? e.old_level
-                                                   : SecurityLevel(row.record);
-      row.to_date =
-          (e.fields & kStampField) != 0 ? e.old_stamp : GetStamp(row.record);
-      if (HoldsFields(e, row.record, e.old_level, e.old_stamp)) {
-        row.action = Action::kAsBefore;
-      } else if (HoldsFields(e, row.record, e.new_level, e.new_stamp)) {
-        row.action = Action::kRestore;
-        back.push_back(ReversedEntry(e));
-        SetEntryName(row.record, &back.back());
-      } else {
-        row.action = Action::kChangedSince;
-      }
-      rows.push_back(row);
-    }
-    // No change without its way back: the chunk's entries first.
-    if (!r.dry_run && !back.empty()) {
-      if (const IoStatus s = undo_journal.Write(back); !s.ok()) {
-        failure =
-            "undo journal " +
-            FailureText(
-                s, ctx.host_path(kJournalFileName),
-                "not written before " +
-                    UserText(static_cast<int64_t>(back.front().index) + 1) +
-                    " was restored");
-        stopped_at = static_cast<int64_t>(back.front().index) + 1;
-        break;
-      }
-    }
-    for (size_t k = 0; k < rows.size(); ++k) {
-      RestoreRow& row = rows[k];
-      const JournalEntry& e = entries[first + k];
-      if (row.action == Action::kRestore && !r.dry_run) {
-        if (env.StopRequested()) {
-          stopped_by_signal = true;
-          stopped_at = row.user;
-          failure = StopText() + " at " + UserText(row.user);
-          break;
-        }
-        UserRecord before;
-        UserRecord fresh;
-        IoStatus s;
-        const ChangeResult result = ChangeRecord(
-            *users, static_cast<int64_t>(e.index), &fresh,
-            [&](const UserRecord& now) {
-              before = now;
-              return HoldsFields(e, now, e.new_level, e.new_stamp);
-            },
-            [&](UserRecord* now) { PutBack(e, now); }, &s);
-        if (result == ChangeResult::kReadFailed ||
-            result == ChangeResult::kWriteFailed) {
-          failure = FailureText(s, ctx.host_path(kUserFileName),
-                                std::string(result == ChangeResult::kReadFailed
-                                                ? "read failed at "
-                                                : "write failed at ") +
-                                    UserText(row.user));
-          stopped_at = row.user;
-          break;
-        }
-        row.record = before;
-        if (result == ChangeResult::kNoLongerDue) {
-          row.action = Action::kChangedSince;
-        } else {
-          row.action = Action::kRestored;
-          char name[kMaxNameLength + 1];
-          NameText(before, name);
-          logged = log.User(static_cast<long>(row.user), name, row.to_level,
-                            SecurityLevel(before), row.to_date);
-        }
-      }
-      switch (row.action) {
-        case Action::kRestore:
-        case Action::kRestored:
-          ++restored;
-          break;
-        case Action::kChangedSince:
-          ++changed_since;
-          break;
-        case Action::kAsBefore:
-          ++as_before;
-          break;
-      }
-      if (r.format == Format::kTable) {
-        row.day = DayText(GetStamp(row.record));
-        row.to_day = DayText(row.to_date);
-      }
-      writer.WriteRow(kRestoreColumns, row);
-      if (!logged) {
-        // The record is written; no further one may go unlogged.
-        stopped_at = row.user + 1;
-        break;
-      }
-    }
+  Restore restore(run.entries, r, writer, log);
+  ChangeRun walk;
+  if (logged) {
+    UserRecord fresh;
+    ChangeEngine engine(env, *users, r.dry_run ? nullptr : &undo_journal,
+                        &fresh);
+    EntryCandidates candidates(*users, run.entries);
+    walk = engine.Run(candidates, restore);
   }
-
-  bool ok = failure.empty() && logged;
-  const IoStatus ended = undo_journal.End(ok                  ? RunEnd::kDone
-                                          : stopped_by_signal ? RunEnd::kStopped
-                                                              : RunEnd::kFailed,
-                                          static_cast<uint32_t>(restored));
-  if (!ended.ok() && failure.empty()) {
-    failure = "undo journal " +
-              FailureText(ended, ctx.host_path(kJournalFileName), "not closed");
+  if (walk.stop != ChangeStop::kDone) stopped_at = walk.at_user;
+  const std::string user_file = ctx.host_path(kUserFileName);
+  switch (walk.stop) {
+    case ChangeStop::kDone:
+      break;
+    case ChangeStop::kEnded:  // the log failed; said below
+      logged = false;
+      break;
+    case ChangeStop::kReadFailed:
+      failure = FailureText(walk.status, user_file,
+                            "read failed at " + UserText(walk.at_user));
+      break;
+    case ChangeStop::kWriteFailed:
+      failure = FailureText(walk.status, user_file,
+                            "write failed at " + UserText(walk.at_user));
+      break;
+    case ChangeStop::kJournalFailed:
+      failure = "undo journal " +
+                FailureText(walk.status, ctx.host_path(kJournalFileName),
+                            "not written before " + UserText(walk.at_user) +
+                                " was restored");
+      break;
+    case ChangeStop::kStopped:
+      failure = StopText() + " at " + UserText(walk.at_user);
+      break;
   }
+  const long restored = restore.restored;
   if (!r.dry_run) {
     if (stopped_at != 0 && logged) log.StoppedAt(static_cast<long>(stopped_at));
     log.Trailer(restored);
     if (!log.Close() && logged) logged = false;
     if (!logged && failure.empty()) {
       failure = "change log " +
-                FailureText(log.failure(), log.path(), "write failed");
+                FailureText(
+                    log.failure(), log.path(),
+                    restore.log_failed_user != 0
+                        ? "write failed at " + UserText(restore.log_failed_user)
+                        : std::string("write failed"));
     }
+  }
+  // How the run ended is known only once its log is closed: a restore
+  // whose trailer failed did not end as done.
+  const IoStatus ended =
+      undo_journal.End(failure.empty()                     ? RunEnd::kDone
+                       : walk.stop == ChangeStop::kStopped ? RunEnd::kStopped
+                                                           : RunEnd::kFailed,
+                       static_cast<uint32_t>(restore.restored));
+  if (!ended.ok() && failure.empty()) {
+    failure = "undo journal " +
+              FailureText(ended, ctx.host_path(kJournalFileName), "not closed");
   }
   const IoStatus closed = users->Close();
   if (!closed.ok() && failure.empty()) failure = closed.ToString();
-  ok = failure.empty();
+  const bool ok = failure.empty();
 
   // The run on a line of its own and the counts on another, so that the
   // summary, like the table, stays within 80 columns.
@@ -342,11 +333,12 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   std::snprintf(lines, sizeof lines,
                 "Run %lu, %s:\n%ld %s, %ld changed since, %ld as before.\n%s",
                 static_cast<unsigned long>(serial), words.c_str(), restored,
-                r.dry_run ? "to restore" : "restored", changed_since, as_before,
+                r.dry_run ? "to restore" : "restored", restore.changed_since,
+                restore.as_before,
                 r.dry_run ? "A dry run: nothing was changed.\n" : "");
   writer.End({{r.dry_run ? "to_restore" : "restored", restored},
-              {"changed_since", changed_since},
-              {"as_before", as_before}},
+              {"changed_since", restore.changed_since},
+              {"as_before", restore.as_before}},
              lines);
   if (!ok) {
     NoteFailure(ctx, failure);

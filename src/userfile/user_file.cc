@@ -1,6 +1,5 @@
 #include "userfile/user_file.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace kelvor {
@@ -51,27 +50,6 @@ IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,
                            kUserRecordSize, &got);
   *whole = s.ok() && got == kUserRecordSize;
   return s;
-}
-
-IoStatus NoLongerWhole() {
-  return IoStatus::Refused(EIO, "the file no longer holds the whole record",
-                           {});
-}
-
-IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record,
-                       bool* refused) {
-  // There is no write that refuses to lengthen a file, so the size is
-  // asked right before it: a cut that came since the record was read
-  // stops the change here, and one that could still come between the two
-  // calls is narrowed to the time between them.
-  if (refused != nullptr) *refused = true;
-  const uint64_t end = RecordOffset(index) + kUserRecordSize;
-  uint64_t size = 0;
-  if (IoStatus s = file.Size(&size); !s.ok()) return s;
-  if (size < end) return NoLongerWhole();
-  if (refused != nullptr) *refused = false;
-  return file.WriteAt(RecordOffset(index), record.bytes.data(),
-                      kUserRecordSize);
 }
 
 }  // namespace kelvor

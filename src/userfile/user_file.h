@@ -87,19 +87,15 @@ BlocksRead ForBlocks(File& file, size_t records_per_block, Each&& each) {
 IoStatus ReadRecordAt(File& file, int64_t index, UserRecord* record,
                       bool* whole);
 
-// Why a record is not read or written whole: another program cut the file
-// before its end.
-IoStatus NoLongerWhole();
-
-// Writes the 315 bytes of `record` over the record at `index`, but only
-// where the file still reaches that record's end, asked just before the
-// write: a record write never makes the file longer, which past the end of
-// a file cut meanwhile would leave a hole of zero bytes before the record.
-// Where it no longer reaches it, fails with NoLongerWhole(). *refused,
-// where given, tells a failure before any byte was written (the file's
-// size, or its end) from one of the write itself.
-IoStatus RewriteRecord(File& file, int64_t index, const UserRecord& record,
-                       bool* refused = nullptr);
+// Writes the 315 bytes of `record` over the record at `index` with a store
+// that cannot lengthen the file (File::WriteInPlace): where another program
+// cut the file before that record's end, nothing lands past the end and it
+// fails with NoLongerWhole().
+inline IoStatus RewriteRecord(File& file, int64_t index,
+                              const UserRecord& record) {
+  return file.WriteInPlace(RecordOffset(index), record.bytes.data(),
+                           kUserRecordSize);
+}
 
 }  // namespace kelvor
 

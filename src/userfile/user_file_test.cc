@@ -1,6 +1,7 @@
 #include "userfile/user_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
 #include "userfile/testing/user_fixture.h"
-#include "userfile/user_walk.h"
 
 namespace kelvor {
 namespace {
@@ -33,33 +33,6 @@ class UserFileTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<Env> real_ = NewPosixEnv(dir_.path());
   FaultEnv env_{real_.get()};
-};
-
-// Records the pieces and records a walk hands out, one at a time.
-struct Recorder {
-  explicit Recorder(Env& e) : env(e) {}
-  Env& env;
-  std::vector<size_t> pieces;
-  std::string records;
-  int fail_at = -1;
-  int end_after = -1;
-  WalkResult Block(const UserBlock& block) {
-    const WalkResult walk =
-        HandleOneByOne(env, block.first_index, block.records,
-                       [this](int64_t index, const UserRecord& r) {
-                         pieces.push_back(kUserRecordSize);
-                         return Record(index, r);
-                       });
-    if (walk.end == WalkEnd::kDone && block.trailing_bytes != 0) {
-      pieces.push_back(block.trailing_bytes);
-    }
-    return walk;
-  }
-  RecordStep Record(int64_t index, const UserRecord& r) {
-    if (index == fail_at) return RecordStep::kWriteFailed;
-    records += Bytes(r);
-    return index == end_after ? RecordStep::kEnd : RecordStep::kNext;
-  }
 };
 
 TEST_F(UserFileTest, OpensOnlyAnExistingFileWhateverItsCase) {
@@ -113,86 +86,6 @@ TEST_F(UserFileTest, WalkHandsOutEveryRecordAcrossBlocksAndTheTrailingPiece) {
   }
 }
 
-TEST_F(UserFileTest, EmptyFileEndsAtOnce) {
-  dir_.Write("SFUSERS.DAT", "");
-  auto f = Open();
-  Recorder rec(env_);
-  const WalkResult w = WalkUserFile(*f, rec);
-  EXPECT_EQ(w.end, WalkEnd::kDone);
-  EXPECT_TRUE(rec.pieces.empty());
-}
-
-TEST_F(UserFileTest, TrailingPieceIsCountedByTheBarButIsNoUser) {
-  dir_.Write("SFUSERS.DAT", Bytes(Users(2)) + std::string(100, 'x'));
-  auto f = Open();
-  Recorder rec(env_);
-  EXPECT_EQ(WalkUserFile(*f, rec).end, WalkEnd::kDone);
-  EXPECT_EQ(rec.pieces, (std::vector<size_t>{315, 315, 100}));
-  EXPECT_EQ(rec.records, Bytes(Users(2)));
-}
-
-TEST_F(UserFileTest, WalkStopsAtAFailedReadAStopRequestOrAFailedRecord) {
-  // A block and some: the second block read fails, and the first user it
-  // was to deliver was not handled.
-  const int64_t block = static_cast<int64_t>(kRecordsPerBlock);
-  dir_.Write("SFUSERS.DAT", Bytes(Users(static_cast<int>(block) + 68)));
-  {
-    env_.FailNth("SFUSERS.DAT", FileOp::kRead, 2);
-    auto f = Open();
-    Recorder rec(env_);
-    const WalkResult w = WalkUserFile(*f, rec);
-    EXPECT_EQ(w.end, WalkEnd::kReadFailed);
-    EXPECT_EQ(w.stopped_at_user, block + 1);
-    EXPECT_EQ(rec.pieces.size(), kRecordsPerBlock);
-    EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kRead), 2);  // no retry
-  }
-  {
-    // The second block read gets 10 records and part of an 11th, then
-    // fails: those 10 are handled, and the 11th is the one named.
-    FaultEnv env(real_.get());
-    env.FailReadPartway("SFUSERS.DAT", 2, 10 * 315 + 200);
-    std::unique_ptr<File> f;
-    ASSERT_TRUE(OpenUserFile(env, &f).ok());
-    Recorder rec(env);
-    const WalkResult w = WalkUserFile(*f, rec);
-    EXPECT_EQ(w.end, WalkEnd::kReadFailed);
-    EXPECT_EQ(w.stopped_at_user, block + 11);
-    EXPECT_EQ(rec.pieces,
-              std::vector<size_t>(static_cast<size_t>(block) + 10, 315));
-    EXPECT_EQ(rec.records, Bytes(Users(static_cast<int>(block) + 10)));
-    EXPECT_EQ(env.Count("SFUSERS.DAT", FileOp::kRead), 2);
-  }
-  {
-    FaultEnv env(real_.get());
-    env.StopAtCheck(3);
-    std::unique_ptr<File> f;
-    ASSERT_TRUE(OpenUserFile(env, &f).ok());
-    Recorder rec(env);
-    const WalkResult w = WalkUserFile(*f, rec);
-    EXPECT_EQ(w.end, WalkEnd::kStopped);
-    EXPECT_EQ(w.stopped_at_user, 3);
-    EXPECT_EQ(rec.pieces.size(), 2u);
-  }
-  {
-    auto f = Open();
-    Recorder rec(env_);
-    rec.fail_at = 4;
-    const WalkResult w = WalkUserFile(*f, rec);
-    EXPECT_EQ(w.end, WalkEnd::kWriteFailed);
-    EXPECT_EQ(w.stopped_at_user, 5);
-  }
-  {
-    // The handler ends the walk after a record it handled.
-    auto f = Open();
-    Recorder rec(env_);
-    rec.end_after = 4;
-    const WalkResult w = WalkUserFile(*f, rec);
-    EXPECT_EQ(w.end, WalkEnd::kEnded);
-    EXPECT_EQ(w.stopped_at_user, 6);
-    EXPECT_EQ(rec.records, Bytes(Users(5)));
-  }
-}
-
 TEST_F(UserFileTest, RewriteGoesToItsOwnRecordOnly) {
   const std::vector<UserRecord> users = Users(6);
   dir_.Write("SFUSERS.DAT", Bytes(users));
@@ -208,109 +101,55 @@ TEST_F(UserFileTest, RewriteGoesToItsOwnRecordOnly) {
   EXPECT_GT(RecordOffset(13'700'000), 0xFFFFFFFFull);
 }
 
-TEST_F(UserFileTest, ChangeRecordDecidesOnTheFreshCopy) {
-  std::vector<UserRecord> users = Users(3);
-  dir_.Write("SFUSERS.DAT", Bytes(users));
-  auto f = Open();
-  UserRecord buffer;
-  auto due = [](const UserRecord& r) { return SecurityLevel(r) == 20; };
-  auto lower = [](UserRecord* r) { SetSecurityLevel(r, 10); };
-
-  // The BBS changed user 2's level meanwhile: not due any more, not written.
-  users[1] = MakeUser("USER1", 30, 0, 0, 77);
-  dir_.Write("SFUSERS.DAT", Bytes(users));
-  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower),
-            ChangeResult::kNoLongerDue);
-  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(users));
-
-  // User 3's other bytes changed meanwhile: they are kept.
-  users[2].bytes[300] ^= 0xFF;
-  dir_.Write("SFUSERS.DAT", Bytes(users));
-  EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower), ChangeResult::kChanged);
-  SetSecurityLevel(&users[2], 10);
-  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(users));
-
-  // A record the file no longer holds whole is not written.
-  dir_.Write("SFUSERS.DAT", Bytes(users).substr(0, 700));
-  EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower),
-            ChangeResult::kReadFailed);
-  EXPECT_EQ(dir_.Read("SFUSERS.DAT").size(), 700u);
-
-  env_.FailNth("SFUSERS.DAT", FileOp::kWrite,
-               env_.Count("SFUSERS.DAT", FileOp::kWrite) + 2);
-  dir_.Write("SFUSERS.DAT", Bytes(Users(3)));
-  EXPECT_EQ(ChangeRecord(*f, 0, &buffer, due, lower), ChangeResult::kChanged);
-  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower),
-            ChangeResult::kWriteFailed);
-}
-
-// Another program cuts the file behind the walk, before the fresh read or
-// between it and the write: the record is not written, the file keeps the
-// length it was cut to, and the reason says what happened. A cut that
-// leaves the record whole changes nothing.
-TEST_F(UserFileTest, ChangeRecordNeverLengthensAFileCutBehindIt) {
-  const std::string original = Bytes(Users(4));
-  auto due = [](const UserRecord& r) { return SecurityLevel(r) == 20; };
-  auto lower = [](UserRecord* r) { SetSecurityLevel(r, 10); };
-  const std::string kCut = "the file no longer holds the whole record";
+// A record written in place never lengthens the file: one past a cut, or
+// across it, fails with the cut's reason, and the file keeps the length
+// the cut left. Over the real file, through its mapping.
+TEST_F(UserFileTest, ARecordWriteNeverLengthensTheFile) {
+  const std::string original = Bytes(Users(40));
+  const UserRecord changed = MakeUser("NEW", 99, 0, 0, 200);
   struct Case {
     const char* what;
-    bool before_read;  // else between the fresh read and the write
-    size_t cut;
-    ChangeResult result;
-    std::string reason;
+    size_t cut;     // the file's length at the write
+    int64_t index;  // of the record written
   } cases[] = {
-      {"emptied before the read", true, 0, ChangeResult::kReadFailed, kCut},
-      {"into the record before the read", true, 700, ChangeResult::kReadFailed,
-       kCut},
-      {"emptied after the read", false, 0, ChangeResult::kReadFailed, kCut},
-      {"to the record's start after the read", false, 630,
-       ChangeResult::kReadFailed, kCut},
-      {"into the record after the read", false, 944, ChangeResult::kReadFailed,
-       kCut},
-      {"to the record's end after the read", false, 945, ChangeResult::kChanged,
-       "OK"},
+      {"emptied", 0, 2},
+      {"to the record's start", 630, 2},
+      {"into the record", 700, 2},
+      {"a page and more before the record", 315, 30},
+      {"in the page after the record's start", 4096 + 100, 13},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     dir_.Write("SFUSERS.DAT", original);
     auto f = Open();
-    if (k.before_read) {
-      dir_.Write("SFUSERS.DAT", original.substr(0, k.cut));
-    } else {
-      env_.CutAfterRead("SFUSERS.DAT",
-                        env_.Count("SFUSERS.DAT", FileOp::kRead) + 1, k.cut);
+    // The window is mapped while the file is whole, then cut under it.
+    ASSERT_TRUE(RewriteRecord(*f, 0, FromBytes(original, 0)).ok());
+    ASSERT_EQ(truncate((dir_.path() + "/SFUSERS.DAT").c_str(),
+                       static_cast<off_t>(k.cut)),
+              0);
+    const IoStatus s = RewriteRecord(*f, k.index, changed);
+    EXPECT_EQ(s.reason(), kNoLongerWholeText);
+    EXPECT_TRUE(IsNoLongerWhole(s));
+    const std::string now = dir_.Read("SFUSERS.DAT");
+    EXPECT_EQ(now.size(), k.cut);
+    // What lies before the cut is the record's or the file's own bytes.
+    const size_t at = static_cast<size_t>(RecordOffset(k.index));
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (i >= at && i < at + kUserRecordSize) {
+        ASSERT_TRUE(now[i] == original[i] ||
+                    now[i] == static_cast<char>(changed.bytes[i - at]))
+            << i;
+      } else {
+        ASSERT_EQ(now[i], original[i]) << i;
+      }
     }
-    UserRecord buffer;
-    IoStatus failure;
-    EXPECT_EQ(ChangeRecord(*f, 2, &buffer, due, lower, &failure), k.result);
-    EXPECT_EQ(failure.reason(), k.reason);
-    std::string want = original.substr(0, k.cut);
-    if (k.result == ChangeResult::kChanged) {
-      want = original.substr(0, 630) + Bytes(buffer);
-      EXPECT_EQ(SecurityLevel(buffer), 10);
-    }
-    EXPECT_EQ(dir_.Read("SFUSERS.DAT"), want);
   }
-
-  // The size cannot be had before the write: not written, as a failed read.
+  // A record the file still holds is written, however the file was cut.
   dir_.Write("SFUSERS.DAT", original);
   auto f = Open();
-  env_.FailNth("SFUSERS.DAT", FileOp::kSize,
-               env_.Count("SFUSERS.DAT", FileOp::kSize) + 1, EIO);
-  UserRecord buffer;
-  IoStatus failure;
-  EXPECT_EQ(ChangeRecord(*f, 1, &buffer, due, lower, &failure),
-            ChangeResult::kReadFailed);
-  EXPECT_EQ(failure.error(), EIO);
-  EXPECT_EQ(failure.op(), FileOp::kSize);
-  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), original);
-  // Nor does a record written by itself go past the end.
-  bool refused = false;
-  const IoStatus past = RewriteRecord(*f, 4, buffer, &refused);
-  EXPECT_TRUE(refused);
-  EXPECT_EQ(past.reason(), kCut);
-  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), original);
+  ASSERT_EQ(truncate((dir_.path() + "/SFUSERS.DAT").c_str(), 945), 0);
+  EXPECT_TRUE(RewriteRecord(*f, 2, changed).ok());
+  EXPECT_EQ(dir_.Read("SFUSERS.DAT"), original.substr(0, 630) + Bytes(changed));
 }
 
 }  // namespace

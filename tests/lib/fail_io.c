@@ -2,7 +2,9 @@
  * file I/O, for end-to-end tests of what the real binary does then.
  *
  *   FAIL_IO_NAME   last part of the path, any letter case ("SFUSERS.DAT")
- *   FAIL_IO_OP     open, pread, pwrite, write or close
+ *   FAIL_IO_OP     open, pread, pwrite, write, close or store: a pread of
+ *                  one byte, which a record written in place makes of its
+ *                  last byte just before the store (so the store's point)
  *   FAIL_IO_N      which calls of that op on that file are chosen: call
  *                  numbers from 1, separated by commas (default 1)
  *   FAIL_IO_AT     instead of N, byte offsets separated by commas: for each,
@@ -38,8 +40,9 @@
 
 enum { kMaxFd = 1024, kMaxChosen = 16 };
 static char watched[kMaxFd];
-static long counts[5];
-static const char* const kOps[] = {"open", "pread", "pwrite", "write", "close"};
+static long counts[6];
+static const char* const kOps[] = {"open",  "pread", "pwrite",
+                                  "write", "close", "store"};
 
 static int configured;
 static int chosen_op = -1;
@@ -63,7 +66,7 @@ static void Configure(void) {
   if (configured) return;
   configured = 1;
   const char* op = getenv("FAIL_IO_OP");
-  for (int i = 0; op != NULL && i < 5; ++i) {
+  for (int i = 0; op != NULL && i < 6; ++i) {
     if (strcmp(op, kOps[i]) == 0) chosen_op = i;
   }
   const char* at = getenv("FAIL_IO_AT");
@@ -182,14 +185,14 @@ int open64(const char* path, int flags, ...) {
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
-  if (Watched(fd) && Fails(1, offset, n)) return -1;
+  if (Watched(fd) && Fails(n == 1 ? 5 : 1, offset, n)) return -1;
   static ssize_t (*real)(int, void*, size_t, off_t);
   if (real == NULL)
     real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
   return real(fd, buf, n, offset);
 }
 ssize_t pread64(int fd, void* buf, size_t n, off_t offset) {
-  if (Watched(fd) && Fails(1, offset, n)) return -1;
+  if (Watched(fd) && Fails(n == 1 ? 5 : 1, offset, n)) return -1;
   static ssize_t (*real)(int, void*, size_t, off_t);
   if (real == NULL)
     real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");

@@ -23,6 +23,9 @@ class FileWrapper : public File {
   IoStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
     return base_->WriteAt(offset, buf, n);
   }
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
+    return base_->WriteInPlace(offset, buf, n);
+  }
   IoStatus Append(const void* buf, size_t n) override {
     return base_->Append(buf, n);
   }

@@ -34,6 +34,11 @@ class NotingFile : public File {
                       std::string(static_cast<const char*>(buf), n));
     return IoStatus::Error(ENOSPC, FileOp::kWrite, "write");
   }
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
+    calls_->push_back("WriteInPlace " + std::to_string(offset) + " " +
+                      std::string(static_cast<const char*>(buf), n));
+    return NoLongerWhole();
+  }
   IoStatus Append(const void* buf, size_t n) override {
     calls_->push_back("Append " +
                       std::string(static_cast<const char*>(buf), n));
@@ -172,6 +177,7 @@ TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(Shown(file.WriteAt(315, "abc", 3)),
               Shown(IoStatus::Error(ENOSPC, FileOp::kWrite, "write")));
+    EXPECT_EQ(Shown(file.WriteInPlace(945, "def", 3)), Shown(NoLongerWhole()));
     EXPECT_EQ(Shown(file.Append("line", 4)),
               Shown(IoStatus::Error(EFBIG, FileOp::kAppend, "append")));
     uint64_t size = 0;
@@ -184,8 +190,9 @@ TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
               Shown(IoStatus::Error(EBADF, FileOp::kClose, "close")));
   }
   // The wrapper owns its base: the base goes with it.
-  EXPECT_EQ(calls, Calls({"ReadAt 630 4", "WriteAt 315 abc", "Append line",
-                          "Size", "Truncate 630", "Close", "~File"}));
+  EXPECT_EQ(calls,
+            Calls({"ReadAt 630 4", "WriteAt 315 abc", "WriteInPlace 945 def",
+                   "Append line", "Size", "Truncate 630", "Close", "~File"}));
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ class FaultFile : public FileWrapper {
     env_->Trace(key_, FileOp::kWrite, offset, n);
     return FileWrapper::WriteAt(offset, buf, n);
   }
+  // Counted and failed as a write; a cut armed for it comes between the
+  // call and its store, as a truncate that is still running would.
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
+    if (IoStatus s = env_->Hit(key_, FileOp::kWrite); !s.ok()) return s;
+    env_->Trace(key_, FileOp::kWrite, offset, n);
+    if (uint64_t size = 0; env_->CutInWriteDue(key_, &size)) {
+      FileWrapper::Truncate(size);
+    }
+    return FileWrapper::WriteInPlace(offset, buf, n);
+  }
   IoStatus Append(const void* buf, size_t n) override {
     if (IoStatus s = env_->Hit(key_, FileOp::kAppend); !s.ok()) return s;
     env_->Trace(key_, FileOp::kAppend, 0, n);
@@ -81,6 +91,19 @@ void FaultEnv::FailReadPartway(const std::string& dos_name, int n,
 
 void FaultEnv::CutAfterRead(const std::string& dos_name, int n, uint64_t size) {
   cuts_[{FileKey(dos_name), n}] = size;
+}
+
+void FaultEnv::CutInWrite(const std::string& dos_name, int n, uint64_t size) {
+  write_cuts_[{FileKey(dos_name), n}] = size;
+}
+
+bool FaultEnv::CutInWriteDue(const std::string& key, uint64_t* size) const {
+  auto count = counts_.find({key, FileOp::kWrite});
+  if (count == counts_.end()) return false;
+  auto cut = write_cuts_.find({key, count->second});
+  if (cut == write_cuts_.end()) return false;
+  *size = cut->second;
+  return true;
 }
 
 bool FaultEnv::CutDue(const std::string& key, uint64_t* size) const {

@@ -44,6 +44,9 @@ class FaultEnv : public EnvWrapper {
   // cut to `size` bytes, as another program may cut it between that read
   // and whatever the caller does next.
   void CutAfterRead(const std::string& dos_name, int n, uint64_t size);
+  // The n-th write of `dos_name` in place finds the file cut to `size`
+  // bytes at the moment of its store.
+  void CutInWrite(const std::string& dos_name, int n, uint64_t size);
   // Calls of `op` on `dos_name` so far, failed ones included.
   int Count(const std::string& dos_name, FileOp op) const;
 
@@ -73,6 +76,8 @@ class FaultEnv : public EnvWrapper {
   // Whether the read just counted on `key` is to be followed by a cut, and
   // to what size.
   bool CutDue(const std::string& key, uint64_t* size) const;
+  // Whether the write in place just counted on `key` meets a cut.
+  bool CutInWriteDue(const std::string& key, uint64_t* size) const;
   // Notes a call that goes on to the file.
   void Trace(const std::string& key, FileOp op, uint64_t offset, size_t size);
 
@@ -92,6 +97,7 @@ class FaultEnv : public EnvWrapper {
   std::map<std::pair<std::string, FileOp>, std::map<int, int>> armed_;
   std::map<std::pair<std::string, int>, size_t> partway_;  // by read number
   std::map<std::pair<std::string, int>, uint64_t> cuts_;   // by read number
+  std::map<std::pair<std::string, int>, uint64_t> write_cuts_;
   int stop_at_check_ = 0;
   int checks_ = 0;
   bool ran_away_ = false;

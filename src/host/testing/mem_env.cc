@@ -33,6 +33,15 @@ class MemFile : public File {
     std::memcpy(data_->data() + offset, buf, n);
     return IoStatus::Ok();
   }
+  // Of a store the file does not hold whole, nothing is kept (the real
+  // one may keep the part before the end): what a test expects of it is
+  // then one file.
+  IoStatus WriteInPlace(uint64_t offset, const void* buf, size_t n) override {
+    if (!writable_) return IoStatus::Error(EBADF, FileOp::kWrite, name_);
+    if (offset + n > data_->size()) return NoLongerWhole();
+    std::memcpy(data_->data() + offset, buf, n);
+    return IoStatus::Ok();
+  }
   IoStatus Append(const void* buf, size_t n) override {
     if (!writable_) return IoStatus::Error(EBADF, FileOp::kAppend, name_);
     data_->append(static_cast<const char*>(buf), n);

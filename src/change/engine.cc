@@ -1,0 +1,220 @@
+#include "change/engine.h"
+
+#include <utility>
+
+namespace kelvor {
+
+JournalEntry MakeEntry(int64_t index, const UserRecord& r,
+                       const JournalEntry& plan) {
+  JournalEntry e = plan;
+  e.index = static_cast<uint64_t>(index);
+  SetEntryName(r, &e);
+  return e;
+}
+
+void ApplyEntry(const JournalEntry& e, UserRecord* r) {
+  if ((e.fields & kLevelField) != 0) SetSecurityLevel(r, e.new_level);
+  if ((e.fields & kStampField) != 0) SetStamp(r, e.new_stamp);
+}
+
+void FileCandidates::Read(int64_t first_slot, CandidateBlock* b) {
+  b->records.resize(kRecordsPerBlock);
+  UserBlock block;
+  bool last = false;
+  const IoStatus s =
+      ReadUserBlock(file_, first_slot, b->records, &block, &last);
+  b->first_slot = first_slot;
+  b->count = block.records.size();
+  b->indices.clear();
+  b->trailing_bytes = block.trailing_bytes;
+  b->last = last;
+  b->failed = s;
+  b->failed_user = first_slot + static_cast<int64_t>(b->count) + 1;
+}
+
+void EntryCandidates::Read(int64_t first_slot, CandidateBlock* b) {
+  b->records.resize(kRecordsPerBlock);
+  b->first_slot = first_slot;
+  b->count = 0;
+  b->indices.clear();
+  b->trailing_bytes = 0;
+  b->failed = IoStatus::Ok();
+  b->last = false;
+  for (size_t i = static_cast<size_t>(first_slot);
+       i < entries_.size() && b->count < kRecordsPerBlock; ++i) {
+    const int64_t index = static_cast<int64_t>(entries_[i].index);
+    bool whole = false;
+    IoStatus s = ReadRecordAt(file_, index, &b->records[b->count], &whole);
+    if (s.ok() && !whole) s = NoLongerWhole();
+    if (!s.ok()) {
+      b->failed = std::move(s);
+      b->failed_user = index + 1;
+      b->last = true;
+      return;
+    }
+    b->indices.push_back(index);
+    ++b->count;
+  }
+  b->last = static_cast<size_t>(first_slot) + b->count >= entries_.size();
+}
+
+void ChangeEngine::Hold(CandidateSource& source, size_t n) {
+  while (held_.size() < n && !ended_) {
+    CandidateBlock b;
+    if (!spare_.empty()) {
+      b = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    source.Read(next_slot_, &b);
+    next_slot_ += static_cast<int64_t>(b.count);
+    ended_ = b.last;
+    held_.push_back(std::move(b));
+  }
+}
+
+IoStatus ChangeEngine::WriteAndSync(std::span<const JournalEntry> entries) {
+  if (journal_ == nullptr) {
+    return IoStatus::Refused(EBADF, "a dry run writes no journal", {});
+  }
+  if (IoStatus s = journal_->Write(entries); !s.ok()) return s;
+  return journal_->Sync();
+}
+
+IoStatus ChangeEngine::Cover(ChangeMode& mode, int64_t slot) {
+  batch_.clear();
+  batch_slots_.clear();
+  batch_next_ = 0;
+  covered_end_ = slot;
+  for (size_t k = 0; k < held_.size() && k < batch_blocks_; ++k) {
+    const CandidateBlock& b = held_[k];
+    for (size_t i = static_cast<size_t>(k == 0 ? slot - b.first_slot : 0);
+         i < b.count; ++i) {
+      JournalEntry plan;
+      if (!mode.Plan(b.first_slot + static_cast<int64_t>(i), b.records[i],
+                     &plan)) {
+        continue;
+      }
+      batch_.push_back(MakeEntry(b.IndexOf(i), b.records[i], plan));
+      batch_slots_.push_back(b.first_slot + static_cast<int64_t>(i));
+    }
+    covered_end_ = b.first_slot + static_cast<int64_t>(b.count);
+  }
+  if (batch_blocks_ < kMaxBatchBlocks) batch_blocks_ *= 2;
+  return WriteAndSync(batch_);
+}
+
+bool ChangeEngine::Covered(int64_t slot, const JournalEntry& e) {
+  while (batch_next_ < batch_.size() && batch_slots_[batch_next_] < slot) {
+    ++batch_next_;
+  }
+  return batch_next_ < batch_.size() && batch_slots_[batch_next_] == slot &&
+         SameEntry(batch_[batch_next_], e);
+}
+
+ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
+                                  int64_t index) {
+  ChangeRun run;
+  run.at_user = index + 1;
+  bool whole = false;
+  IoStatus s = ReadRecordAt(users_, index, &fresh_, &whole);
+  // A read that succeeded and came back short found the file's end.
+  if (s.ok() && !whole) s = NoLongerWhole();
+  if (!s.ok()) {
+    run.stop = ChangeStop::kReadFailed;
+    run.status = std::move(s);
+    return run;
+  }
+  // The BBS may have changed the record since its block was read: the
+  // plan made again on this copy decides, and where it differs from the
+  // batch's, its own entry goes to the journal first.
+  JournalEntry plan;
+  if (!mode.Plan(slot, fresh_, &plan)) {
+    if (!mode.After(slot, fresh_, nullptr)) run.stop = ChangeStop::kEnded;
+    return run;
+  }
+  const JournalEntry entry = MakeEntry(index, fresh_, plan);
+  if (!Covered(slot, entry)) {
+    if (s = WriteAndSync(std::span<const JournalEntry>(&entry, 1)); !s.ok()) {
+      run.stop = ChangeStop::kJournalFailed;
+      run.status = std::move(s);
+      return run;
+    }
+  }
+  UserRecord written = fresh_;
+  ApplyEntry(entry, &written);
+  s = RewriteRecord(users_, index, written);
+  if (!s.ok()) {
+    run.stop =
+        IsNoLongerWhole(s) ? ChangeStop::kReadFailed : ChangeStop::kWriteFailed;
+    run.status = std::move(s);
+    return run;
+  }
+  ++changed_;
+  if (!mode.After(slot, fresh_, &entry)) run.stop = ChangeStop::kEnded;
+  return run;
+}
+
+ChangeRun ChangeEngine::Run(CandidateSource& source, ChangeMode& mode) {
+  auto ended = [this](ChangeStop stop, int64_t user, IoStatus s = {}) {
+    ChangeRun r;
+    r.stop = stop;
+    r.at_user = user;
+    r.status = std::move(s);
+    r.changed = changed_;
+    return r;
+  };
+  for (;;) {
+    Hold(source, 1);
+    if (held_.empty()) break;
+    CandidateBlock& b = held_.front();
+    for (size_t i = 0; i < b.count;) {
+      const int64_t slot = b.first_slot + static_cast<int64_t>(i);
+      const int64_t index = b.IndexOf(i);
+      const std::span<const UserRecord> rest(b.records.data() + i, b.count - i);
+      const size_t run = mode.Skippable(rest);
+      if (env_.StopRequested()) return ended(ChangeStop::kStopped, index + 1);
+      if (run > 0) {
+        mode.ShowSkipped(slot, rest.first(run));
+        i += run;
+        continue;
+      }
+      mode.Before(slot, b.records[i]);
+      JournalEntry plan;
+      if (!mode.Plan(slot, b.records[i], &plan)) {
+        if (!mode.After(slot, b.records[i], nullptr)) {
+          return ended(ChangeStop::kEnded, index + 2);
+        }
+        ++i;
+        continue;
+      }
+      if (slot >= covered_end_) {
+        // No change without its way back: the batch's entries go to the
+        // disk before its first record is written. `b` stays where it is:
+        // blocks are only added behind it.
+        Hold(source, batch_blocks_);
+        if (IoStatus s = Cover(mode, slot); !s.ok()) {
+          return ended(ChangeStop::kJournalFailed, index + 1, std::move(s));
+        }
+      }
+      ChangeRun one = ChangeOne(mode, slot, index);
+      if (one.stop == ChangeStop::kEnded) {
+        return ended(ChangeStop::kEnded, index + 2);
+      }
+      if (one.stop != ChangeStop::kDone) {
+        return ended(one.stop, one.at_user, std::move(one.status));
+      }
+      ++i;
+    }
+    CandidateBlock done = std::move(held_.front());
+    held_.pop_front();
+    mode.Trailing(done.trailing_bytes);
+    if (!done.failed.ok()) {
+      return ended(ChangeStop::kReadFailed, done.failed_user,
+                   std::move(done.failed));
+    }
+    spare_.push_back(std::move(done));
+  }
+  return ended(ChangeStop::kDone, 0);
+}
+
+}  // namespace kelvor
