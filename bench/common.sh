@@ -10,8 +10,17 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 ms() { awk -v a="$1" 'BEGIN {printf "%.1f ms", a / 1e6}'; }
 
+# grouped N: N with a comma between each three digits (1,000,000), whatever
+# the locale.
+grouped() { sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<< "$1"; }
+
 # parse_args DEFAULT_BUILD ARGS...: sets build, runs and old (the build
-# given with --against, "" without one).
+# given with --against, "" without one), and the sizes of the generated
+# files: users (1,000,000) and small_users (a tenth of it), with their
+# texts users_text and small_text. KELVOR_BENCH_USERS sets users and
+# KELVOR_BENCH_RUNS the runs whatever the command line says, so that CI can
+# run the README's bench line as written, once on a small file, to see that
+# it works: the times of such a run say nothing.
 parse_args() {
   local default=$1 positional=()
   shift
@@ -29,8 +38,13 @@ parse_args() {
   done
   [ ${#positional[@]} -le 2 ] || { echo "usage: $0 [build-dir] [runs] [--against old-build-dir]" >&2; exit 1; }
   build=$(realpath "${positional[0]:-$default}")
-  runs=${positional[1]:-7}
+  runs=${KELVOR_BENCH_RUNS:-${positional[1]:-7}}
   [ "$runs" -ge 1 ] 2>/dev/null || { echo "runs must be a number of at least 1" >&2; exit 1; }
+  users=${KELVOR_BENCH_USERS:-1000000}
+  [ "$users" -ge 10 ] 2>/dev/null || { echo "KELVOR_BENCH_USERS must be a number of at least 10" >&2; exit 1; }
+  small_users=$((users / 10))
+  users_text=$(grouped "$users")
+  small_text=$(grouped "$small_users")
   if [ -n "$old" ]; then
     old=$(realpath "$old")
     [ "$old" != "$build" ] || { echo "--against names the build itself" >&2; exit 1; }

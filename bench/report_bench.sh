@@ -31,9 +31,9 @@ for d in quiet heavy small; do
   { printf '\x01\x00\x01\x00\x01\x00%s' 'KELVOR.LOG'; head -c 40 /dev/zero; } > "$work/$d/KELVOR.DAT"
 done
 echo "generating user files..."
-"$gen" "$work/quiet/SFUSERS.DAT" 1000000 1 --level=20 --fraction=0.001
-"$gen" "$work/heavy/SFUSERS.DAT" 1000000 2 --level=20 --fraction=0.1
-"$gen" "$work/small/SFUSERS.DAT" 100000 3 --level=20 --fraction=0.001
+"$gen" "$work/quiet/SFUSERS.DAT" "$users" 1 --level=20 --fraction=0.001
+"$gen" "$work/heavy/SFUSERS.DAT" "$users" 2 --level=20 --fraction=0.1
+"$gen" "$work/small/SFUSERS.DAT" "$small_users" 3 --level=20 --fraction=0.001
 
 # One file of samples per figure and binary (.0 the new, .1 the old).
 for b in "${!bins[@]}"; do
@@ -85,13 +85,13 @@ both_rss() {
 c=$(median < "$work/t_cat")
 rows=$("${bins[0]}" -C "$work/heavy" preview 20 10 30 --format tsv | tail -n +2 | wc -l)
 echo
-echo "kelvor-report, 1,000,000 users, against cat $(ms "$c"):"
+echo "kelvor-report, $users_text users, against cat $(ms "$c"):"
 figure "preview, 0.1% listed" t_quiet
 figure "preview, $rows listed" t_heavy
 figure "levels" t_levels
 echo "kelvor-report peak RSS (flat in the file's size):"
-echo "  preview: 100,000 users $(both_rss "$work/small" preview 20 10 30), 1,000,000 users $(both_rss "$work/heavy" preview 20 10 30)"
-echo "  levels: 100,000 users $(both_rss "$work/small" levels), 1,000,000 users $(both_rss "$work/heavy" levels)"
+echo "  preview: $small_text users $(both_rss "$work/small" preview 20 10 30), $users_text users $(both_rss "$work/heavy" preview 20 10 30)"
+echo "  levels: $small_text users $(both_rss "$work/small" levels), $users_text users $(both_rss "$work/heavy" levels)"
 
 if [ -n "$old" ]; then
   echo "kelvor-report new and old, byte for byte ($(clock_note)):"

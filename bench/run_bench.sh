@@ -23,6 +23,8 @@
 # own: where the old one makes none, it is checked instead by restoring the
 # night with kelvor-undo, which must give the user file back as it was.
 # bench/report_bench.sh does the same for kelvor-report.
+# KELVOR_BENCH_USERS (the users of the large files) and KELVOR_BENCH_RUNS
+# shrink both, to see that they run (bench/common.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/common.sh
@@ -46,9 +48,9 @@ cc -O2 -o "$work/minimal_io" "$here/minimal_io.c"
 mkdir "$work/run"
 { printf '\x01\x00\x01\x00\x01\x00%s' 'KELVOR.LOG'; head -c 40 /dev/zero; } > "$work/run/KELVOR.DAT"
 echo "generating user files..."
-"$gen" "$work/quiet.dat" 1000000 1 --level=20 --fraction=0.001
-"$gen" "$work/heavy.dat" 1000000 2 --level=20 --fraction=0.1
-"$gen" "$work/small.dat" 100000 3 --level=20 --fraction=0.001
+"$gen" "$work/quiet.dat" "$users" 1 --level=20 --fraction=0.001
+"$gen" "$work/heavy.dat" "$users" 2 --level=20 --fraction=0.1
+"$gen" "$work/small.dat" "$small_users" 3 --level=20 --fraction=0.001
 
 fresh() { cp "$1" "$work/run/SFUSERS.DAT"; rm -f "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" "$work/run/KELVOR.UNT"; sync -f "$work/run/SFUSERS.DAT" 2>/dev/null || true; }
 # run_kelvor BINARY, from the user file's folder, so that no extra process
@@ -144,7 +146,7 @@ new_old() {
 
 q_c=$(median < "$work/q_cat"); q_m=$(median < "$work/q_min"); h_m=$(median < "$work/h_min")
 echo
-echo "quiet night, 1,000,000 users, 0.1% lowered:"
+echo "quiet night, $users_text users, 0.1% lowered:"
 for b in "${!bins[@]}"; do
   q_k=$(median < "$work/q_kelvor.$b")
   echo "  $(who "$b")headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
@@ -170,7 +172,7 @@ if [ -s "$work/t_tmux.0" ]; then
 else
   echo "  tmux: skipped (not installed)"
 fi
-echo "heavy night, 1,000,000 users, 10% lowered:"
+echo "heavy night, $users_text users, 10% lowered:"
 for b in "${!bins[@]}"; do
   h_k=$(median < "$work/h_kelvor.$b")
   echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
@@ -187,7 +189,7 @@ if [ -s "$work/h_bound" ]; then
   echo "  $(who 0)over a journal at its bound ($(($(stat -c %s "$work/full.und") / 1024)) KiB, 8 heavy nights): $(ms "$h_b"), $(ratio "$h_b" "$(median < "$work/h_kelvor.0")") x the night with no journal"
 fi
 echo "peak RSS (limit 4096 KiB, flat in the file size):"
-for size in small:100,000 quiet:1,000,000; do
+for size in "small:$small_text" "quiet:$users_text"; do
   line="  ${size#*:} users:"
   for b in "${!bins[@]}"; do
     line+=" $(who "$b")$(rss "${bins[b]}" "$work/${size%%:*}.dat") KiB"

@@ -37,9 +37,13 @@ check_tree() {
     [ -x "$root$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing or not executable"
     if [ -f "$man/$p.1.gz" ]; then
       gzip -dc "$man/$p.1.gz" | cmp -s - "$src/doc/$p.1" || fail "$p.1.gz is not doc/$p.1"
-      local warnings
-      warnings=$(MANWIDTH=80 man --warnings -l "$man/$p.1.gz" 2>&1 >/dev/null)
-      [ -z "$warnings" ] || fail "$p.1.gz renders with warnings: $warnings"
+      # Clean whatever the reader's locale: UTF-8, and the C locale of a
+      # bare machine or cron, whose output device has only ASCII.
+      local warnings loc
+      for loc in C C.UTF-8; do
+        warnings=$(LC_ALL=$loc MANWIDTH=80 man --warnings -l "$man/$p.1.gz" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "$p.1.gz renders with warnings in $loc: $warnings"
+      done
       MANWIDTH=80 man -l "$man/$p.1.gz" 2>/dev/null | grep -Eq "^ +$p +- " ||
         fail "$p.1.gz does not render its NAME line"
     else

@@ -10,6 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/harness.sh"
 require_tools tmux
 require_fake_time
+# The picture is UTF-8, and its rows are cut at 60 characters, not bytes.
+use_utf8_locale
 tmux_scratch small
 
 source "$here/lib/records.sh"

@@ -500,7 +500,10 @@ TEST(UndoTest, EveryFailedJournalCallLeavesTheNightRestorable) {
   // Three blocks of users, every third due.
   std::string users;
   for (int i = 0; i < 2000; ++i) {
-    users += Bytes(MakeUser("U" + std::to_string(i), i % 3 == 0 ? 20 : 30,
+    // Appended, not "U" + ...: g++ 12 at -O3 takes a literal put before a
+    // string for a copy that may overlap and warns (-Wrestrict), wrongly.
+    users += Bytes(MakeUser(std::string("U").append(std::to_string(i)),
+                            i % 3 == 0 ? 20 : 30,
                             PackDate(1992, 1 + i % 12, 1 + i % 28)));
   }
   for (int earlier : {0, 2, kJournalRuns}) {

@@ -64,9 +64,11 @@ std::string RandomUsers(std::mt19937& rng, int n) {
                               : PackDate(1990 + static_cast<int>(rng() % 4),
                                          1 + static_cast<int>(rng() % 12),
                                          1 + static_cast<int>(rng() % 28));
-    users.push_back(MakeUser("U" + std::to_string(i), kLevels[rng() % 3], date,
-                             static_cast<uint16_t>(rng()),
-                             static_cast<uint8_t>(rng())));
+    // Appended, not "U" + ...: g++ 12 at -O3 takes a literal put before a
+    // string for a copy that may overlap and warns (-Wrestrict), wrongly.
+    users.push_back(MakeUser(
+        std::string("U").append(std::to_string(i)), kLevels[rng() % 3], date,
+        static_cast<uint16_t>(rng()), static_cast<uint8_t>(rng())));
   }
   return Bytes(users);
 }
@@ -114,8 +116,11 @@ TEST(UndoWalkTest, RestoresInAnyOrderGiveBackWhatWasUnlessChangedSince) {
           break;
         }
         case 2: {
+          // Appended, as the names above.
           const std::string keys =
-              "Y" + std::to_string(kLevels[rng() % 3]) + "\r";
+              std::string("Y")
+                  .append(std::to_string(kLevels[rng() % 3]))
+                  .append("\r");
           ASSERT_EQ(w.Kelvor({"UTILITY"}, keys).status, 0);
           note(before, journal, {false, true});
           break;
