@@ -52,6 +52,10 @@ class File {
   virtual IoStatus Size(uint64_t* size) = 0;
   // Cuts the file to `size` bytes (or lengthens it with zeros).
   virtual IoStatus Truncate(uint64_t size) = 0;
+  // Puts the bytes written so far on the disk (fdatasync): once it
+  // returns they survive a power cut, which nothing written is promised to
+  // before. The journal is synced before the records it covers are written.
+  virtual IoStatus Sync() = 0;
   // Closing reports a failure to the caller; a file not closed explicitly is
   // closed by its destructor, silently.
   virtual IoStatus Close() = 0;
@@ -122,6 +126,10 @@ class Env {
   // file already under that name.
   virtual IoStatus Rename(const std::string& from_dos,
                           const std::string& to_dos, RenameMode mode) = 0;
+  // Puts on the disk the names of the folder that holds `dos_name`: a file
+  // created, linked or renamed there survives a power cut under its new
+  // name once this returns, and not before.
+  virtual IoStatus SyncFolder(const std::string& dos_name) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

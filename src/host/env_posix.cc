@@ -32,6 +32,16 @@ int TryLock(int fd, int how) {
   return r;
 }
 
+// fdatasync: the data and the size that reads depend on, not the times.
+// 0 or the errno.
+int SyncData(int fd) {
+  int r;
+  do {
+    r = ::fdatasync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -86,6 +96,8 @@ class PosixFile : public File {
     } while (r != 0 && errno == EINTR);
     return r == 0 ? IoStatus::Ok() : Failed(errno, FileOp::kTruncate, path_);
   }
+
+  IoStatus Sync() override { return Status(SyncData(fd_), FileOp::kSync); }
 
   // Hands the descriptor over; the file no longer closes it.
   int Release() {
@@ -165,6 +177,31 @@ int OpenTempBeside(const std::string& path, std::string* temp) {
   return -1;
 }
 
+// The folder that holds `path`, as a path.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
+// Syncs the folder's entries, where the names created, linked or renamed in
+// it are kept. 0 or the errno.
+int SyncFolderAt(const std::string& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  const int error = r == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 bool Appends(OpenMode mode) {
   return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
 }
@@ -240,11 +277,21 @@ class PosixEnv : public Env {
     if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     const TempName temp(std::move(temp_path));
     int error = WriteAllAt(fd, 0, data, n);
-    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
-    if (error != 0) return Failed(error, FileOp::kWrite, path);
+    // On the disk before its name is: a power cut after the link must not
+    // leave a settings file of no bytes under it.
+    FileOp failed = FileOp::kWrite;
+    if (error == 0 && (error = SyncData(fd)) != 0) failed = FileOp::kSync;
+    if (::close(fd) != 0 && errno != EINTR && error == 0) {
+      error = errno;
+      failed = FileOp::kClose;
+    }
+    if (error != 0) return Failed(error, failed, path);
     // link, not rename: it never replaces a file that appeared meanwhile.
     if (::link(temp.path().c_str(), path.c_str()) != 0) {
       return Failed(errno, FileOp::kOpen, path);
+    }
+    if (const int e = SyncFolderAt(FolderOf(path)); e != 0) {
+      return Failed(e, FileOp::kSync, path);
     }
     return IoStatus::Ok();
   }
@@ -291,10 +338,7 @@ class PosixEnv : public Env {
       return IoStatus::Ok();
     }
     if (errno != ENOENT) return Failed(errno, FileOp::kOpen, path);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                            : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       facts->folder_exists = true;
       facts->writable = May(folder, W_OK | X_OK);
@@ -344,6 +388,12 @@ class PosixEnv : public Env {
       return Failed(errno, FileOp::kRename, from);
     }
     return IoStatus::Ok();
+  }
+
+  IoStatus SyncFolder(const std::string& dos_name) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    const int error = SyncFolderAt(FolderOf(path));
+    return error == 0 ? IoStatus::Ok() : Failed(error, FileOp::kSync, path);
   }
 
   ClockReading Now() override {

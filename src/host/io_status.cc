@@ -79,6 +79,8 @@ const char* FileOpName(FileOp op) {
       return "lock";
     case FileOp::kRename:
       return "rename";
+    case FileOp::kSync:
+      return "sync";
   }
   return "?";
 }

@@ -20,7 +20,8 @@ enum class FileOp {
   kTruncate,
   kClose,
   kLock,
-  kRename
+  kRename,
+  kSync
 };
 
 class IoStatus {

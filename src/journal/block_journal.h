@@ -47,7 +47,7 @@ class BlockJournal {
       planned_from_ = index;
       planned_end_ = block_end;
       next_ = 0;
-      return writer_.Write(planned_);
+      return WriteSynced(planned_);
     }
     while (next_ < planned_.size() && planned_[next_].index < want.index) {
       ++next_;
@@ -55,10 +55,16 @@ class BlockJournal {
     if (next_ < planned_.size() && SameEntry(planned_[next_], want)) {
       return IoStatus::Ok();
     }
-    return writer_.Write(std::span<const JournalEntry>(&want, 1));
+    return WriteSynced(std::span<const JournalEntry>(&want, 1));
   }
 
  private:
+  // On the disk before the records they cover are written.
+  IoStatus WriteSynced(std::span<const JournalEntry> entries) {
+    IoStatus s = writer_.Write(entries);
+    return s.ok() ? writer_.Sync() : s;
+  }
+
   JournalWriter& writer_;
   std::vector<JournalEntry> planned_;
   size_t next_ = 0;

@@ -78,6 +78,7 @@ IoStatus JournalWriter::Begin(const std::string& first) {
     }
     if (s = file_->Append(bytes.data(), bytes.size()); !s.ok()) return s;
     begun_ = true;
+    unsynced_ = true;
     return s;
   }
 
@@ -106,11 +107,16 @@ IoStatus JournalWriter::Begin(const std::string& first) {
     if (!s.ok()) return s;
   }
   if (s = temp->WriteAt(at, bytes.data(), bytes.size()); !s.ok()) return s;
+  // Whole on the disk before it takes the journal's name, and the name on
+  // the disk before any record it covers is written: a power cut between
+  // the two would leave a journal of lost bytes, the kept runs with it.
+  if (s = temp->Sync(); !s.ok()) return s;
   if (s = temp->Close(); !s.ok()) return s;
   if (s = env_.Rename(kJournalTempName, kJournalFileName, RenameMode::kReplace);
       !s.ok()) {
     return s;
   }
+  if (s = env_.SyncFolder(kJournalFileName); !s.ok()) return s;
   begun_ = true;
   return env_.Open(kJournalFileName, OpenMode::kAppend, &file_);
 }
@@ -124,7 +130,18 @@ IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
   if (file_ == nullptr) {
     return IoStatus::Refused(EBADF, "the journal is not open", {});
   }
+  unsynced_ = true;
   return file_->Append(bytes_.data(), bytes_.size());
+}
+
+IoStatus JournalWriter::Sync() {
+  if (!unsynced_) return IoStatus::Ok();
+  if (file_ == nullptr) {
+    return IoStatus::Refused(EBADF, "the journal is not open", {});
+  }
+  IoStatus s = file_->Sync();
+  if (s.ok()) unsynced_ = false;
+  return s;
 }
 
 IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
@@ -132,6 +149,9 @@ IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
   bytes_.clear();
   AppendEndFrame(&bytes_, end, changed);
   IoStatus s = file_->Append(bytes_.data(), bytes_.size());
+  // A run whose end was lost to a power cut would list as cut short.
+  unsynced_ = true;
+  if (s.ok()) s = Sync();
   const IoStatus closed = file_->Close();
   file_.reset();
   return s.ok() ? closed : s;

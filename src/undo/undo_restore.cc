@@ -247,7 +247,9 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
     }
     // No change without its way back: the chunk's entries first.
     if (!r.dry_run && !back.empty()) {
-      if (const IoStatus s = undo_journal.Write(back); !s.ok()) {
+      IoStatus s = undo_journal.Write(back);
+      if (s.ok()) s = undo_journal.Sync();
+      if (!s.ok()) {
         failure =
             "undo journal " +
             FailureText(

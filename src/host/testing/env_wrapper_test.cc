@@ -48,6 +48,10 @@ class NotingFile : public File {
     calls_->push_back("Truncate " + std::to_string(size));
     return IoStatus::Error(EROFS, FileOp::kTruncate, "truncate");
   }
+  IoStatus Sync() override {
+    calls_->push_back("Sync");
+    return IoStatus::Error(EDQUOT, FileOp::kSync, "sync");
+  }
   IoStatus Close() override {
     calls_->push_back("Close");
     return IoStatus::Error(EBADF, FileOp::kClose, "close");
@@ -98,6 +102,10 @@ class NotingEnv : public Env {
                       std::to_string(static_cast<int>(mode)));
     return IoStatus::Error(EXDEV, FileOp::kRename, "rename");
   }
+  IoStatus SyncFolder(const std::string& dos_name) override {
+    calls_->push_back("SyncFolder " + dos_name);
+    return IoStatus::Error(EROFS, FileOp::kSync, "sync folder");
+  }
   ClockReading Now() override {
     calls_->push_back("Now");
     return {2001, 2, 3, 4, 5, 6};
@@ -144,6 +152,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_TRUE(held);
   EXPECT_EQ(Shown(env.Rename("KELVOR.UNT", "KELVOR.UND", RenameMode::kKeep)),
             Shown(IoStatus::Error(EXDEV, FileOp::kRename, "rename")));
+  EXPECT_EQ(Shown(env.SyncFolder("KELVOR.UND")),
+            Shown(IoStatus::Error(EROFS, FileOp::kSync, "sync folder")));
   const ClockReading now = env.Now();
   EXPECT_EQ(std::vector<int>({now.year, now.month, now.day, now.hour,
                               now.minute, now.second}),
@@ -157,7 +167,7 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
                    "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT",
                    "Rename KELVOR.UNT KELVOR.UND " +
                        std::to_string(static_cast<int>(RenameMode::kKeep)),
-                   "Now", "StopRequested"}));
+                   "SyncFolder KELVOR.UND", "Now", "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
@@ -180,12 +190,14 @@ TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
     EXPECT_EQ(size, 315u);
     EXPECT_EQ(Shown(file.Truncate(630)),
               Shown(IoStatus::Error(EROFS, FileOp::kTruncate, "truncate")));
+    EXPECT_EQ(Shown(file.Sync()),
+              Shown(IoStatus::Error(EDQUOT, FileOp::kSync, "sync")));
     EXPECT_EQ(Shown(file.Close()),
               Shown(IoStatus::Error(EBADF, FileOp::kClose, "close")));
   }
   // The wrapper owns its base: the base goes with it.
   EXPECT_EQ(calls, Calls({"ReadAt 630 4", "WriteAt 315 abc", "Append line",
-                          "Size", "Truncate 630", "Close", "~File"}));
+                          "Size", "Truncate 630", "Sync", "Close", "~File"}));
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ class MemFile : public File {
     data_->resize(size, '\0');
     return IoStatus::Ok();
   }
+  // A file in memory is as lasting as it will ever be; the crash double
+  // (crash_env.h) keeps what a power cut would lose.
+  IoStatus Sync() override { return IoStatus::Ok(); }
   IoStatus Close() override { return IoStatus::Ok(); }
 
  private:
@@ -186,6 +189,15 @@ IoStatus MemEnv::Open(const std::string& dos_name, OpenMode mode,
                         mode == OpenMode::kAppendRead;
   const bool writable = mode != OpenMode::kRead;
   *file = std::make_unique<MemFile>(it->second, readable, writable, dos_name);
+  return IoStatus::Ok();
+}
+
+IoStatus MemEnv::SyncFolder(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  const size_t sep = key.rfind('\\');
+  if (!FolderExists(sep == std::string::npos ? "" : key.substr(0, sep))) {
+    return IoStatus::Error(ENOENT, FileOp::kSync, dos_name);
+  }
   return IoStatus::Ok();
 }
 

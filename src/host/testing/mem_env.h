@@ -40,6 +40,7 @@ class MemEnv : public Env {
   IoStatus ProbeLock(const std::string& dos_name, bool* held) override;
   IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
                   RenameMode mode) override;
+  IoStatus SyncFolder(const std::string& dos_name) override;
   ClockReading Now() override { return now_; }
   // Never a stop; but a run that asks more often than any walk here would
   // (the largest walks a few tens of thousands of users) goes round without
