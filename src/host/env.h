@@ -33,6 +33,11 @@ enum class OpenMode {
   kReadWriteExisting,  // existing file, reading and writing, never created
   kAppend,             // created if missing, every write at the end
   kAppendRead,         // as kAppend, also open for reading
+  // KELVOR's own files, which nobody else may turn: never opened through a
+  // link (ELOOP where one stands), created with mode 0644 whatever the
+  // umask adds, regular files only.
+  kCreateNew,  // created where nothing stands (EEXIST), writing only
+  kAppendOwn,  // as kAppend
 };
 
 enum class RenameMode { kReplace, kKeep };
@@ -81,6 +86,15 @@ struct PathFacts {
   bool readable = false;
   bool writable = false;
   bool folder_exists = false;  // missing: the folder it would be made in
+  // The name itself is a symbolic link, owned by `link_owner`; the other
+  // facts are of what it leads to.
+  bool link = false;
+  uint32_t link_owner = 0;
+  // Exists: its owner, whether that is the user this process runs as (by
+  // its effective id), and its permission bits.
+  uint32_t owner = 0;
+  bool owned_by_runner = false;
+  uint32_t mode = 0;
 };
 
 class Env {
@@ -88,7 +102,11 @@ class Env {
   virtual ~Env() = default;
   // Opens a file named as on DOS ("SFUSERS.DAT", "C:\SF\WORK\KELVOR.LOG"):
   // every name the program opens goes through here and so through the
-  // host's file-name resolution.
+  // host's file-name resolution. A symbolic link on the way is followed
+  // only where it is owned by the user this process runs as or by the
+  // owner of the folder it stands in, as Linux follows one in a sticky
+  // folder; any other is not, and the open fails with "a link owned by uid
+  // N, not followed".
   virtual IoStatus Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) = 0;
   // Creates the regular file `dos_name` holding exactly the `n` bytes of
@@ -130,6 +148,8 @@ class Env {
   // created, linked or renamed there survives a power cut under its new
   // name once this returns, and not before.
   virtual IoStatus SyncFolder(const std::string& dos_name) = 0;
+  // Removes the name `dos_name` (a link itself, never what it leads to).
+  virtual IoStatus Remove(const std::string& dos_name) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

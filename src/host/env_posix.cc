@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/env.h"
 #include "host/fd_write.h"
@@ -32,6 +34,10 @@ int TryLock(int fd, int how) {
   return r;
 }
 
+// KELVOR's own files get these bits whatever the umask adds: a journal made
+// group-writable by a umask of 002 would not be trusted by the next night.
+constexpr mode_t kOwnFileMode = 0644;
+
 // fdatasync: the data and the size that reads depend on, not the times.
 // 0 or the errno.
 int SyncData(int fd) {
@@ -39,6 +45,8 @@ int SyncData(int fd) {
   do {
     r = ::fdatasync(fd);
   } while (r != 0 && errno == EINTR);
+  // A log sent to a device (/dev/null) has nothing to put on a disk.
+  if (r != 0 && errno == EINVAL) return 0;
   return r == 0 ? 0 : errno;
 }
 
@@ -169,7 +177,8 @@ int OpenTempBeside(const std::string& path, std::string* temp) {
     int fd;
     do {
       fd = ::open(temp->c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                  kOwnFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -203,7 +212,70 @@ int SyncFolderAt(const std::string& folder) {
 }
 
 bool Appends(OpenMode mode) {
-  return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
+  return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead ||
+         mode == OpenMode::kAppendOwn;
+}
+
+// The parts of `path` between its separators, in order.
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t to = path.find('/', from);
+    if (to == std::string::npos) to = path.size();
+    if (to > from) parts.push_back(path.substr(from, to - from));
+    from = to + 1;
+  }
+  return parts;
+}
+
+// Walks `path` as the kernel would, link by link, and refuses it at the
+// first link that Linux's protected-symlink rule would not follow in a
+// sticky folder: one owned by neither this process's user nor the owner of
+// the folder it stands in (a link planted by another account that may
+// write there). A part that is not there ends the walk: nothing stands
+// there to follow. Ok where every link on the way may be followed.
+IoStatus CheckLinks(const std::string& path) {
+  std::vector<std::string> rest = PathParts(path);
+  std::reverse(rest.begin(), rest.end());  // the next part last
+  std::string done = !path.empty() && path[0] == '/' ? "/" : "";
+  const uid_t me = ::geteuid();
+  for (int links = 0; !rest.empty();) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    std::string at = done;
+    if (!at.empty() && at.back() != '/') at.push_back('/');
+    at.append(part);
+    struct stat st;
+    if (part == "." || part == ".." || ::lstat(at.c_str(), &st) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+      done = at;
+      continue;
+    }
+    // As many as the kernel follows: past them the open fails by itself.
+    if (++links > 40) return IoStatus::Ok();
+    struct stat folder;
+    const std::string in = done.empty() ? "." : done;
+    if (st.st_uid != me &&
+        (::stat(in.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+      char why[64];
+      std::snprintf(why, sizeof why, "a link owned by uid %lu, not followed",
+                    static_cast<unsigned long>(st.st_uid));
+      return IoStatus::RefusedBecause(EACCES, why, AbsoluteHostPath(at));
+    }
+    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+      return IoStatus::Ok();  // changed meanwhile: the open decides
+    }
+    target.resize(static_cast<size_t>(n));
+    if (!target.empty() && target[0] == '/') done.assign(1, '/');
+    std::vector<std::string> more = PathParts(target);
+    for (auto it = more.rbegin(); it != more.rend(); ++it) {
+      rest.push_back(std::move(*it));
+    }
+  }
+  return IoStatus::Ok();
 }
 
 // Whether this process may open `path` so, by its effective ids, as
@@ -240,10 +312,19 @@ class PosixEnv : public Env {
       case OpenMode::kAppendRead:
         flags |= O_RDWR | O_CREAT | O_APPEND;
         break;
+      case OpenMode::kCreateNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+      case OpenMode::kAppendOwn:
+        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+        break;
     }
+    const bool own =
+        mode == OpenMode::kCreateNew || mode == OpenMode::kAppendOwn;
+    if (IoStatus s = CheckLinks(path); !s.ok()) return s;
     int fd;
     do {
-      fd = ::open(path.c_str(), flags, 0666);
+      fd = ::open(path.c_str(), flags, own ? kOwnFileMode : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     // Records are read from regular files only: a directory or a device
@@ -256,7 +337,7 @@ class PosixEnv : public Env {
     } else if (S_ISDIR(st.st_mode)) {
       refused = Failed(EISDIR, FileOp::kOpen, path);
     } else if (!S_ISREG(st.st_mode) &&
-               !(S_ISCHR(st.st_mode) && Appends(mode))) {
+               !(S_ISCHR(st.st_mode) && Appends(mode) && !own)) {
       refused = IoStatus::Refused(EINVAL, "not a regular file",
                                   AbsoluteHostPath(path));
     }
@@ -327,8 +408,15 @@ class PosixEnv : public Env {
     const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
     *facts = PathFacts{};
     struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      facts->link = true;
+      facts->link_owner = static_cast<uint32_t>(st.st_uid);
+    }
     if (::stat(path.c_str(), &st) == 0) {
       facts->exists = true;
+      facts->owner = static_cast<uint32_t>(st.st_uid);
+      facts->owned_by_runner = st.st_uid == ::geteuid();
+      facts->mode = static_cast<uint32_t>(st.st_mode & 07777);
       facts->regular = S_ISREG(st.st_mode);
       facts->char_device = S_ISCHR(st.st_mode);
       facts->folder = S_ISDIR(st.st_mode);
@@ -386,6 +474,14 @@ class PosixEnv : public Env {
     }
     if (::unlink(from.c_str()) != 0) {
       return Failed(errno, FileOp::kRename, from);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus Remove(const std::string& dos_name) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    if (::unlink(path.c_str()) != 0) {
+      return Failed(errno, FileOp::kRemove, path);
     }
     return IoStatus::Ok();
   }

@@ -7,6 +7,7 @@
 
 #include "host/failure_text.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_trust.h"
 
 namespace kelvor {
 namespace {
@@ -33,6 +34,38 @@ IoStatus CopyRange(File& file, uint64_t from, uint64_t to, File& out,
   return IoStatus::Ok();
 }
 
+// The journal's temporary file, made new (never through a link or over
+// another file) and removed on every way out but its rename into place: a
+// full disk must not be left full with it, nor a failed first frame leave
+// a file of no runs behind.
+class TempJournal {
+ public:
+  explicit TempJournal(Env& env) : env_(env) {}
+  ~TempJournal() {
+    if (made_) env_.Remove(kJournalTempName);
+  }
+  TempJournal(const TempJournal&) = delete;
+  TempJournal& operator=(const TempJournal&) = delete;
+
+  IoStatus Create(std::unique_ptr<File>* file) {
+    IoStatus s = env_.Open(kJournalTempName, OpenMode::kCreateNew, file);
+    // The walking modes hold the lock, so no other KELVOR writes one now:
+    // what stands there is the leftover of a run that was killed, or
+    // something planted. Its name goes (never what a link leads to), and
+    // the file is made new once more.
+    if (s.error() == EEXIST && env_.Remove(kJournalTempName).ok()) {
+      s = env_.Open(kJournalTempName, OpenMode::kCreateNew, file);
+    }
+    made_ = s.ok();
+    return s;
+  }
+  void Renamed() { made_ = false; }
+
+ private:
+  Env& env_;
+  bool made_ = false;
+};
+
 }  // namespace
 
 std::string KeptAsideName(int n) {
@@ -58,7 +91,12 @@ IoStatus KeepJournalAside(Env& env, std::string* kept_as) {
 IoStatus JournalWriter::Begin(const std::string& first) {
   Journal old;
   std::string damage;
-  IoStatus s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
+  IoStatus s = CheckJournalTrust(env_, &damage);
+  // Not read at all: its runs were written by someone else, or it is a
+  // link to a file that is not ours.
+  if (s.ok() && damage.empty()) {
+    s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
+  }
   if (!s.ok()) return s;
   if (!damage.empty()) {
     // Never written over: it may hold the only way back from some night.
@@ -73,7 +111,8 @@ IoStatus JournalWriter::Begin(const std::string& first) {
 
   if (old.exists && !old.torn &&
       old.runs.size() < static_cast<size_t>(kJournalRuns)) {
-    if (s = env_.Open(kJournalFileName, OpenMode::kAppend, &file_); !s.ok()) {
+    if (s = env_.Open(kJournalFileName, OpenMode::kAppendOwn, &file_);
+        !s.ok()) {
       return s;
     }
     if (s = file_->Append(bytes.data(), bytes.size()); !s.ok()) return s;
@@ -85,10 +124,8 @@ IoStatus JournalWriter::Begin(const std::string& first) {
   // The oldest runs past the bound, or the bytes of a write cut short,
   // leave by writing the kept runs afresh under another name.
   std::unique_ptr<File> temp;
-  if (s = env_.Open(kJournalTempName, OpenMode::kCreateTruncate, &temp);
-      !s.ok()) {
-    return s;
-  }
+  TempJournal made(env_);
+  if (s = made.Create(&temp); !s.ok()) return s;
   std::string header;
   AppendJournalHeader(&header);
   uint64_t at = 0;
@@ -116,9 +153,10 @@ IoStatus JournalWriter::Begin(const std::string& first) {
       !s.ok()) {
     return s;
   }
+  made.Renamed();
   if (s = env_.SyncFolder(kJournalFileName); !s.ok()) return s;
   begun_ = true;
-  return env_.Open(kJournalFileName, OpenMode::kAppend, &file_);
+  return env_.Open(kJournalFileName, OpenMode::kAppendOwn, &file_);
 }
 
 IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {

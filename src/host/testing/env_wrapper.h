@@ -64,6 +64,9 @@ class EnvWrapper : public Env {
                   RenameMode mode) override {
     return base_->Rename(from_dos, to_dos, mode);
   }
+  IoStatus Remove(const std::string& dos_name) override {
+    return base_->Remove(dos_name);
+  }
   IoStatus SyncFolder(const std::string& dos_name) override {
     return base_->SyncFolder(dos_name);
   }

@@ -102,6 +102,10 @@ class NotingEnv : public Env {
                       std::to_string(static_cast<int>(mode)));
     return IoStatus::Error(EXDEV, FileOp::kRename, "rename");
   }
+  IoStatus Remove(const std::string& dos_name) override {
+    calls_->push_back("Remove " + dos_name);
+    return IoStatus::Error(EPERM, FileOp::kRemove, "remove");
+  }
   IoStatus SyncFolder(const std::string& dos_name) override {
     calls_->push_back("SyncFolder " + dos_name);
     return IoStatus::Error(EROFS, FileOp::kSync, "sync folder");
@@ -152,6 +156,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_TRUE(held);
   EXPECT_EQ(Shown(env.Rename("KELVOR.UNT", "KELVOR.UND", RenameMode::kKeep)),
             Shown(IoStatus::Error(EXDEV, FileOp::kRename, "rename")));
+  EXPECT_EQ(Shown(env.Remove("KELVOR.UNT")),
+            Shown(IoStatus::Error(EPERM, FileOp::kRemove, "remove")));
   EXPECT_EQ(Shown(env.SyncFolder("KELVOR.UND")),
             Shown(IoStatus::Error(EROFS, FileOp::kSync, "sync folder")));
   const ClockReading now = env.Now();
@@ -167,7 +173,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
                    "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT",
                    "Rename KELVOR.UNT KELVOR.UND " +
                        std::to_string(static_cast<int>(RenameMode::kKeep)),
-                   "SyncFolder KELVOR.UND", "Now", "StopRequested"}));
+                   "Remove KELVOR.UNT", "SyncFolder KELVOR.UND", "Now",
+                   "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {

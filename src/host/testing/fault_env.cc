@@ -160,6 +160,13 @@ IoStatus FaultEnv::Rename(const std::string& from_dos,
   return EnvWrapper::Rename(from_dos, to_dos, mode);
 }
 
+IoStatus FaultEnv::Remove(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  if (IoStatus s = Hit(key, FileOp::kRemove); !s.ok()) return s;
+  Trace(key, FileOp::kRemove, 0, 0);
+  return EnvWrapper::Remove(dos_name);
+}
+
 // Counted on the file named, as a sync of that file's own entry.
 IoStatus FaultEnv::SyncFolder(const std::string& dos_name) {
   const std::string key = FileKey(dos_name);
