@@ -95,6 +95,9 @@ struct PathFacts {
   uint32_t owner = 0;
   bool owned_by_runner = false;
   uint32_t mode = 0;
+  // A link on the way that Open would not follow: its refusal ("a link
+  // owned by uid 1001, not followed"); "" for none.
+  std::string not_followed;
 };
 
 class Env {

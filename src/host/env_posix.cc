@@ -407,6 +407,9 @@ class PosixEnv : public Env {
   IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
     const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
     *facts = PathFacts{};
+    if (const IoStatus links = CheckLinks(path); !links.ok()) {
+      facts->not_followed = links.ToString();
+    }
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       facts->link = true;
