@@ -321,7 +321,11 @@ class PosixEnv : public Env {
     }
     const bool own =
         mode == OpenMode::kCreateNew || mode == OpenMode::kAppendOwn;
-    if (IoStatus s = CheckLinks(path); !s.ok()) return s;
+    // Our own files are opened without following a link at all; the
+    // folders on the way to them, like every other path, keep to the rule.
+    if (IoStatus s = CheckLinks(own ? FolderOf(path) : path); !s.ok()) {
+      return s;
+    }
     int fd;
     do {
       fd = ::open(path.c_str(), flags, own ? kOwnFileMode : 0666);
