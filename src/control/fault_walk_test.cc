@@ -157,9 +157,11 @@ TEST(FaultWalkTest, NightlyRunSurvivesEveryFailedCall) {
               clean_log, logged == 0 ? 1 : logged_users[logged - 1] + 1,
               &count);
           EXPECT_EQ(count, logged);
-          EXPECT_EQ(Contents(r, kLog),
-                    kOldLog + (lowered == 0 ? "" : Header()) + lines +
-                        (op == FileOp::kClose ? Trailer(all) : ""));
+          EXPECT_EQ(
+              Contents(r, kLog),
+              kOldLog + (lowered == 0 ? "" : Header()) + lines +
+                  (op == FileOp::kClose || op == FileOp::kSync ? Trailer(all)
+                                                               : ""));
           EXPECT_EQ(r.status, kExitFailure);
           EXPECT_EQ(RowText(s, 18, 38, 4),
                     (std::to_string(lowered) + "    ").substr(0, 4));

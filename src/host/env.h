@@ -33,6 +33,11 @@ enum class OpenMode {
   kReadWriteExisting,  // existing file, reading and writing, never created
   kAppend,             // created if missing, every write at the end
   kAppendRead,         // as kAppend, also open for reading
+  // KELVOR's own files, which nobody else may turn: never opened through a
+  // link (ELOOP where one stands), created with mode 0644 whatever the
+  // umask adds, regular files only.
+  kCreateNew,  // created where nothing stands (EEXIST), writing only
+  kAppendOwn,  // as kAppend
 };
 
 // Why a record is not read or written whole: another program cut the file
@@ -72,6 +77,10 @@ class File {
   virtual IoStatus Size(uint64_t* size) = 0;
   // Cuts the file to `size` bytes (or lengthens it with zeros).
   virtual IoStatus Truncate(uint64_t size) = 0;
+  // Puts the bytes written so far on the disk (fdatasync): once it
+  // returns they survive a power cut, which nothing written is promised to
+  // before. The journal is synced before the records it covers are written.
+  virtual IoStatus Sync() = 0;
   // Closing reports a failure to the caller; a file not closed explicitly is
   // closed by its destructor, silently.
   virtual IoStatus Close() = 0;
@@ -97,6 +106,18 @@ struct PathFacts {
   bool readable = false;
   bool writable = false;
   bool folder_exists = false;  // missing: the folder it would be made in
+  // The name itself is a symbolic link, owned by `link_owner`; the other
+  // facts are of what it leads to.
+  bool link = false;
+  uint32_t link_owner = 0;
+  // Exists: its owner, whether that is the user this process runs as (by
+  // its effective id), and its permission bits.
+  uint32_t owner = 0;
+  bool owned_by_runner = false;
+  uint32_t mode = 0;
+  // A link on the way that Open would not follow: its refusal ("a link
+  // owned by uid 1001, not followed"); "" for none.
+  std::string not_followed;
 };
 
 class Env {
@@ -104,7 +125,11 @@ class Env {
   virtual ~Env() = default;
   // Opens a file named as on DOS ("SFUSERS.DAT", "C:\SF\WORK\KELVOR.LOG"):
   // every name the program opens goes through here and so through the
-  // host's file-name resolution.
+  // host's file-name resolution. A symbolic link on the way is followed
+  // only where it is owned by the user this process runs as or by the
+  // owner of the folder it stands in, as Linux follows one in a sticky
+  // folder; any other is not, and the open fails with "a link owned by uid
+  // N, not followed".
   virtual IoStatus Open(const std::string& dos_name, OpenMode mode,
                         std::unique_ptr<File>* file) = 0;
   // Creates the regular file `dos_name` holding exactly the `n` bytes of
@@ -144,6 +169,12 @@ class Env {
   // file already under that name.
   virtual IoStatus Rename(const std::string& from_dos,
                           const std::string& to_dos, RenameMode mode) = 0;
+  // Puts on the disk the names of the folder that holds `dos_name`: a file
+  // created, linked or renamed there survives a power cut under its new
+  // name once this returns, and not before.
+  virtual IoStatus SyncFolder(const std::string& dos_name) = 0;
+  // Removes the name `dos_name` (a link itself, never what it leads to).
+  virtual IoStatus Remove(const std::string& dos_name) = 0;
   // The local date and time.
   virtual ClockReading Now() = 0;
   // True once SIGINT, SIGTERM or SIGHUP asked the program to stop.

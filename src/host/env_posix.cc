@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/env.h"
 #include "host/fd_write.h"
@@ -43,6 +45,22 @@ int OfdLock(int fd, int command, short type) {
   do {
     r = ::fcntl(fd, command, &lock);
   } while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
+// KELVOR's own files get these bits whatever the umask adds: a journal made
+// group-writable by a umask of 002 would not be trusted by the next night.
+constexpr mode_t kOwnFileMode = 0644;
+
+// fdatasync: the data and the size that reads depend on, not the times.
+// 0 or the errno.
+int SyncData(int fd) {
+  int r;
+  do {
+    r = ::fdatasync(fd);
+  } while (r != 0 && errno == EINTR);
+  // A log sent to a device (/dev/null) has nothing to put on a disk.
+  if (r != 0 && errno == EINVAL) return 0;
   return r == 0 ? 0 : errno;
 }
 
@@ -107,6 +125,8 @@ class PosixFile : public File {
     } while (r != 0 && errno == EINTR);
     return r == 0 ? IoStatus::Ok() : Failed(errno, FileOp::kTruncate, path_);
   }
+
+  IoStatus Sync() override { return Status(SyncData(fd_), FileOp::kSync); }
 
   // Hands the descriptor over; the file no longer closes it.
   int Release() {
@@ -180,7 +200,8 @@ int OpenTempBeside(const std::string& path, std::string* temp) {
     int fd;
     do {
       fd = ::open(temp->c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                  kOwnFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -188,8 +209,96 @@ int OpenTempBeside(const std::string& path, std::string* temp) {
   return -1;
 }
 
+// The folder that holds `path`, as a path.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
+// Syncs the folder's entries, where the names created, linked or renamed in
+// it are kept. 0 or the errno.
+int SyncFolderAt(const std::string& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  const int error = r == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 bool Appends(OpenMode mode) {
-  return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead;
+  return mode == OpenMode::kAppend || mode == OpenMode::kAppendRead ||
+         mode == OpenMode::kAppendOwn;
+}
+
+// The parts of `path` between its separators, in order.
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t to = path.find('/', from);
+    if (to == std::string::npos) to = path.size();
+    if (to > from) parts.push_back(path.substr(from, to - from));
+    from = to + 1;
+  }
+  return parts;
+}
+
+// Walks `path` as the kernel would, link by link, and refuses it at the
+// first link that Linux's protected-symlink rule would not follow in a
+// sticky folder: one owned by neither this process's user nor the owner of
+// the folder it stands in (a link planted by another account that may
+// write there). A part that is not there ends the walk: nothing stands
+// there to follow. Ok where every link on the way may be followed.
+IoStatus CheckLinks(const std::string& path) {
+  std::vector<std::string> rest = PathParts(path);
+  std::reverse(rest.begin(), rest.end());  // the next part last
+  std::string done = !path.empty() && path[0] == '/' ? "/" : "";
+  const uid_t me = ::geteuid();
+  for (int links = 0; !rest.empty();) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    std::string at = done;
+    if (!at.empty() && at.back() != '/') at.push_back('/');
+    at.append(part);
+    struct stat st;
+    if (part == "." || part == ".." || ::lstat(at.c_str(), &st) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+      done = at;
+      continue;
+    }
+    // As many as the kernel follows: past them the open fails by itself.
+    if (++links > 40) return IoStatus::Ok();
+    struct stat folder;
+    const std::string in = done.empty() ? "." : done;
+    if (st.st_uid != me &&
+        (::stat(in.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+      char why[64];
+      std::snprintf(why, sizeof why, "a link owned by uid %lu, not followed",
+                    static_cast<unsigned long>(st.st_uid));
+      return IoStatus::RefusedBecause(EACCES, why, AbsoluteHostPath(at));
+    }
+    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+      return IoStatus::Ok();  // changed meanwhile: the open decides
+    }
+    target.resize(static_cast<size_t>(n));
+    if (!target.empty() && target[0] == '/') done.assign(1, '/');
+    std::vector<std::string> more = PathParts(target);
+    for (auto it = more.rbegin(); it != more.rend(); ++it) {
+      rest.push_back(std::move(*it));
+    }
+  }
+  return IoStatus::Ok();
 }
 
 // Whether this process may open `path` so, by its effective ids, as
@@ -226,10 +335,23 @@ class PosixEnv : public Env {
       case OpenMode::kAppendRead:
         flags |= O_RDWR | O_CREAT | O_APPEND;
         break;
+      case OpenMode::kCreateNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+      case OpenMode::kAppendOwn:
+        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+        break;
+    }
+    const bool own =
+        mode == OpenMode::kCreateNew || mode == OpenMode::kAppendOwn;
+    // Our own files are opened without following a link at all; the
+    // folders on the way to them, like every other path, keep to the rule.
+    if (IoStatus s = CheckLinks(own ? FolderOf(path) : path); !s.ok()) {
+      return s;
     }
     int fd;
     do {
-      fd = ::open(path.c_str(), flags, 0666);
+      fd = ::open(path.c_str(), flags, own ? kOwnFileMode : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     // Records are read from regular files only: a directory or a device
@@ -242,7 +364,7 @@ class PosixEnv : public Env {
     } else if (S_ISDIR(st.st_mode)) {
       refused = Failed(EISDIR, FileOp::kOpen, path);
     } else if (!S_ISREG(st.st_mode) &&
-               !(S_ISCHR(st.st_mode) && Appends(mode))) {
+               !(S_ISCHR(st.st_mode) && Appends(mode) && !own)) {
       refused = IoStatus::Refused(EINVAL, "not a regular file",
                                   AbsoluteHostPath(path));
     }
@@ -263,11 +385,21 @@ class PosixEnv : public Env {
     if (fd < 0) return Failed(errno, FileOp::kOpen, path);
     const TempName temp(std::move(temp_path));
     int error = WriteAllAt(fd, 0, data, n);
-    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
-    if (error != 0) return Failed(error, FileOp::kWrite, path);
+    // On the disk before its name is: a power cut after the link must not
+    // leave a settings file of no bytes under it.
+    FileOp failed = FileOp::kWrite;
+    if (error == 0 && (error = SyncData(fd)) != 0) failed = FileOp::kSync;
+    if (::close(fd) != 0 && errno != EINTR && error == 0) {
+      error = errno;
+      failed = FileOp::kClose;
+    }
+    if (error != 0) return Failed(error, failed, path);
     // link, not rename: it never replaces a file that appeared meanwhile.
     if (::link(temp.path().c_str(), path.c_str()) != 0) {
       return Failed(errno, FileOp::kOpen, path);
+    }
+    if (const int e = SyncFolderAt(FolderOf(path)); e != 0) {
+      return Failed(e, FileOp::kSync, path);
     }
     return IoStatus::Ok();
   }
@@ -302,9 +434,19 @@ class PosixEnv : public Env {
   IoStatus Inspect(const std::string& dos_name, PathFacts* facts) override {
     const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
     *facts = PathFacts{};
+    if (const IoStatus links = CheckLinks(path); !links.ok()) {
+      facts->not_followed = links.ToString();
+    }
     struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      facts->link = true;
+      facts->link_owner = static_cast<uint32_t>(st.st_uid);
+    }
     if (::stat(path.c_str(), &st) == 0) {
       facts->exists = true;
+      facts->owner = static_cast<uint32_t>(st.st_uid);
+      facts->owned_by_runner = st.st_uid == ::geteuid();
+      facts->mode = static_cast<uint32_t>(st.st_mode & 07777);
       facts->regular = S_ISREG(st.st_mode);
       facts->char_device = S_ISCHR(st.st_mode);
       facts->folder = S_ISDIR(st.st_mode);
@@ -314,10 +456,7 @@ class PosixEnv : public Env {
       return IoStatus::Ok();
     }
     if (errno != ENOENT) return Failed(errno, FileOp::kOpen, path);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                            : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       facts->folder_exists = true;
       facts->writable = May(folder, W_OK | X_OK);
@@ -365,6 +504,20 @@ class PosixEnv : public Env {
       return Failed(errno, FileOp::kRename, from);
     }
     return IoStatus::Ok();
+  }
+
+  IoStatus Remove(const std::string& dos_name) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    if (::unlink(path.c_str()) != 0) {
+      return Failed(errno, FileOp::kRemove, path);
+    }
+    return IoStatus::Ok();
+  }
+
+  IoStatus SyncFolder(const std::string& dos_name) override {
+    const std::string path = ResolveDosName(dos_name, base_dir_, root_dir_);
+    const int error = SyncFolderAt(FolderOf(path));
+    return error == 0 ? IoStatus::Ok() : Failed(error, FileOp::kSync, path);
   }
 
   ClockReading Now() override {

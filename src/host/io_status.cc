@@ -7,8 +7,8 @@ namespace kelvor {
 IoStatus IoStatus::Error(int error, FileOp op, std::string_view path) {
   IoStatus s;
   s.error_ = error == 0 ? -1 : error;
-  s.detail_ =
-      std::make_shared<const Detail>(Detail{op, std::string(path), nullptr});
+  s.detail_ = std::make_shared<const Detail>(
+      Detail{op, std::string(path), nullptr, {}});
   return s;
 }
 
@@ -17,7 +17,16 @@ IoStatus IoStatus::Refused(int error, const char* reason,
   IoStatus s;
   s.error_ = error == 0 ? -1 : error;
   s.detail_ = std::make_shared<const Detail>(
-      Detail{FileOp::kOpen, std::string(path), reason});
+      Detail{FileOp::kOpen, std::string(path), reason, {}});
+  return s;
+}
+
+IoStatus IoStatus::RefusedBecause(int error, std::string reason,
+                                  std::string_view path) {
+  IoStatus s;
+  s.error_ = error == 0 ? -1 : error;
+  s.detail_ = std::make_shared<const Detail>(
+      Detail{FileOp::kOpen, std::string(path), nullptr, std::move(reason)});
   return s;
 }
 
@@ -32,6 +41,9 @@ std::string IoStatus::shown_path() const {
 std::string IoStatus::reason() const {
   if (ok()) return "OK";
   if (detail_ != nullptr && detail_->reason != nullptr) return detail_->reason;
+  if (detail_ != nullptr && !detail_->made_reason.empty()) {
+    return detail_->made_reason;
+  }
   return std::strerror(error_);
 }
 
@@ -79,6 +91,10 @@ const char* FileOpName(FileOp op) {
       return "lock";
     case FileOp::kRename:
       return "rename";
+    case FileOp::kSync:
+      return "sync";
+    case FileOp::kRemove:
+      return "remove";
   }
   return "?";
 }

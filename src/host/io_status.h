@@ -20,7 +20,9 @@ enum class FileOp {
   kTruncate,
   kClose,
   kLock,
-  kRename
+  kRename,
+  kSync,
+  kRemove
 };
 
 class IoStatus {
@@ -35,6 +37,10 @@ class IoStatus {
   // the system did not make ("not a regular file"). `reason` must outlive
   // the status (a literal).
   static IoStatus Refused(int error, const char* reason, std::string_view path);
+  // The same with a text made for this refusal ("a link owned by uid 1001,
+  // not followed").
+  static IoStatus RefusedBecause(int error, std::string reason,
+                                 std::string_view path);
 
   bool ok() const { return error_ == 0; }
   // The errno, 0 for a success.
@@ -59,7 +65,8 @@ class IoStatus {
   struct Detail {
     FileOp op;
     std::string path;
-    const char* reason;  // nullptr: the errno's text
+    const char* reason;  // nullptr: the errno's text (or made_reason's)
+    std::string made_reason;
   };
   int error_ = 0;
   std::shared_ptr<const Detail> detail_;

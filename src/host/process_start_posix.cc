@@ -1,6 +1,7 @@
 #include <fcntl.h>
 
 #include <clocale>
+#include <csignal>
 #include <string>
 
 #include "host/fd_write.h"
@@ -17,6 +18,10 @@ ClosedStreams StartProcess() {
       open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     }
   }
+  // A write past the file-size limit (ulimit -f) is to fail as one on a
+  // full disk does, with its line and status, not end the program unseen
+  // in the middle of a night.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Only the character set (whether the terminal takes UTF-8) and the
   // language of the system's error texts are taken from the environment:
   // loading every category cost about 80 system calls at each start.

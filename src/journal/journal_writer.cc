@@ -7,6 +7,7 @@
 
 #include "host/failure_text.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_trust.h"
 
 namespace kelvor {
 namespace {
@@ -33,6 +34,38 @@ IoStatus CopyRange(File& file, uint64_t from, uint64_t to, File& out,
   return IoStatus::Ok();
 }
 
+// The journal's temporary file, made new (never through a link or over
+// another file) and removed on every way out but its rename into place: a
+// full disk must not be left full with it, nor a failed first frame leave
+// a file of no runs behind.
+class TempJournal {
+ public:
+  explicit TempJournal(Env& env) : env_(env) {}
+  ~TempJournal() {
+    if (made_) env_.Remove(kJournalTempName);
+  }
+  TempJournal(const TempJournal&) = delete;
+  TempJournal& operator=(const TempJournal&) = delete;
+
+  IoStatus Create(std::unique_ptr<File>* file) {
+    IoStatus s = env_.Open(kJournalTempName, OpenMode::kCreateNew, file);
+    // The walking modes hold the lock, so no other KELVOR writes one now:
+    // what stands there is the leftover of a run that was killed, or
+    // something planted. Its name goes (never what a link leads to), and
+    // the file is made new once more.
+    if (s.error() == EEXIST && env_.Remove(kJournalTempName).ok()) {
+      s = env_.Open(kJournalTempName, OpenMode::kCreateNew, file);
+    }
+    made_ = s.ok();
+    return s;
+  }
+  void Renamed() { made_ = false; }
+
+ private:
+  Env& env_;
+  bool made_ = false;
+};
+
 }  // namespace
 
 std::string KeptAsideName(int n) {
@@ -57,15 +90,26 @@ IoStatus KeepJournalAside(Env& env, std::string* kept_as) {
 
 IoStatus JournalWriter::Begin(const std::string& first) {
   Journal old;
+  std::string distrust;
   std::string damage;
-  IoStatus s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
+  IoStatus s = CheckJournalTrust(env_, &distrust);
+  // Not read at all: its runs were written by someone else, or it is a
+  // link to a file that is not ours.
+  if (s.ok() && distrust.empty()) {
+    s = ReadJournal(env_, kJournalFileName, 0, &old, &damage);
+  }
   if (!s.ok()) return s;
   uint32_t last = old.last_serial;
-  if (!damage.empty()) {
+  if (!distrust.empty() || !damage.empty()) {
     // Never written over: it may hold the only way back from some night.
-    // Its numbers stay taken.
-    if (s = HighestSerialIn(env_, kJournalFileName, &last); !s.ok()) return s;
-    last = std::max(last, old.last_serial);
+    // A damaged journal's numbers stay taken; an untrusted one's are not
+    // read, so that a planted last number cannot stop every later night.
+    if (distrust.empty()) {
+      if (s = HighestSerialIn(env_, kJournalFileName, &last); !s.ok()) {
+        return s;
+      }
+      last = std::max(last, old.last_serial);
+    }
     if (s = KeepJournalAside(env_, &kept_aside_); !s.ok()) return s;
     old = Journal{};
   }
@@ -78,21 +122,21 @@ IoStatus JournalWriter::Begin(const std::string& first) {
   // A journal of the version before is written afresh in this one's.
   if (old.exists && !old.torn && old.version == kJournalVersion &&
       old.runs.size() < static_cast<size_t>(kJournalRuns)) {
-    if (s = env_.Open(kJournalFileName, OpenMode::kAppend, &file_); !s.ok()) {
+    if (s = env_.Open(kJournalFileName, OpenMode::kAppendOwn, &file_);
+        !s.ok()) {
       return s;
     }
     if (s = file_->Append(bytes.data(), bytes.size()); !s.ok()) return s;
     begun_ = true;
+    unsynced_ = true;
     return s;
   }
 
   // The oldest runs past the bound, or the bytes of a write cut short,
   // leave by writing the kept runs afresh under another name.
   std::unique_ptr<File> temp;
-  if (s = env_.Open(kJournalTempName, OpenMode::kCreateTruncate, &temp);
-      !s.ok()) {
-    return s;
-  }
+  TempJournal made(env_);
+  if (s = made.Create(&temp); !s.ok()) return s;
   std::string header;
   AppendJournalHeader(&header);
   uint64_t at = 0;
@@ -111,13 +155,19 @@ IoStatus JournalWriter::Begin(const std::string& first) {
     if (!s.ok()) return s;
   }
   if (s = temp->WriteAt(at, bytes.data(), bytes.size()); !s.ok()) return s;
+  // Whole on the disk before it takes the journal's name, and the name on
+  // the disk before any record it covers is written: a power cut between
+  // the two would leave a journal of lost bytes, the kept runs with it.
+  if (s = temp->Sync(); !s.ok()) return s;
   if (s = temp->Close(); !s.ok()) return s;
   if (s = env_.Rename(kJournalTempName, kJournalFileName, RenameMode::kReplace);
       !s.ok()) {
     return s;
   }
+  made.Renamed();
+  if (s = env_.SyncFolder(kJournalFileName); !s.ok()) return s;
   begun_ = true;
-  return env_.Open(kJournalFileName, OpenMode::kAppend, &file_);
+  return env_.Open(kJournalFileName, OpenMode::kAppendOwn, &file_);
 }
 
 IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
@@ -131,6 +181,7 @@ IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
   } else if (file_ == nullptr) {
     return IoStatus::Refused(EBADF, "the journal is not open", {});
   } else {
+    unsynced_ = true;
     s = file_->Append(bytes_.data(), bytes_.size());
   }
   // The end frame counts what reached the journal.
@@ -138,13 +189,24 @@ IoStatus JournalWriter::Write(std::span<const JournalEntry> entries) {
   return s;
 }
 
-IoStatus JournalWriter::Sync() { return IoStatus::Ok(); }
+IoStatus JournalWriter::Sync() {
+  if (!unsynced_) return IoStatus::Ok();
+  if (file_ == nullptr) {
+    return IoStatus::Refused(EBADF, "the journal is not open", {});
+  }
+  IoStatus s = file_->Sync();
+  if (s.ok()) unsynced_ = false;
+  return s;
+}
 
 IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
   if (!begun_ || file_ == nullptr) return IoStatus::Ok();
   bytes_.clear();
   AppendEndFrame(&bytes_, end, changed, entries_);
   IoStatus s = file_->Append(bytes_.data(), bytes_.size());
+  // A run whose end was lost to a power cut would list as cut short.
+  unsynced_ = true;
+  if (s.ok()) s = Sync();
   const IoStatus closed = file_->Close();
   file_.reset();
   return s.ok() ? closed : s;

@@ -1,7 +1,10 @@
 // Writes one run into the undo journal: its start and first entries in one
 // write, before the first record it changes is written; then the entries
-// of every further block in one write each; then how it ended. A run that
-// changes nothing leaves the journal as it was.
+// of every further batch in one write each; then how it ended. Entries are
+// on the disk only once Sync returns, which the caller asks before writing
+// the records they cover (one sync for a batch, not one for each write);
+// the end is synced by End. A run that changes nothing leaves the journal
+// as it was.
 #ifndef KELVOR_JOURNAL_JOURNAL_WRITER_H_
 #define KELVOR_JOURNAL_JOURNAL_WRITER_H_
 
@@ -26,8 +29,9 @@ class JournalWriter {
   // Writes `entries` to the file, the run's start in front of the first.
   // A failure means their records must not be changed.
   IoStatus Write(std::span<const JournalEntry> entries);
-  // Puts the entries written so far on the disk: the records they cover
-  // may be written only once it succeeded.
+  // Puts every entry written so far on the disk, so that a power cut
+  // after it leaves each record they cover restorable. A failure means
+  // their records must not be changed.
   IoStatus Sync();
   // Closes the run with how it ended; nothing where it changed nothing.
   IoStatus End(RunEnd end, uint32_t changed);
@@ -47,6 +51,7 @@ class JournalWriter {
   RunStart start_;
   std::unique_ptr<File> file_;  // the journal, for appending
   bool begun_ = false;
+  bool unsynced_ = false;  // bytes appended since the last sync
   std::string kept_aside_;
   std::string bytes_;     // the frame being made, kept for its capacity
   uint32_t entries_ = 0;  // written, for the end frame

@@ -60,7 +60,12 @@ bool ChangeLog::Trailer(long changed) {
 
 bool ChangeLog::Close() {
   if (file_ != nullptr) {
-    IoStatus s = file_->Close();
+    // On the disk at the end, so that a power cut after the night cannot
+    // take the lines of users whose records it kept. A failed sync is a
+    // failed close: the lines may be lost.
+    IoStatus s = write_failed_ ? IoStatus::Ok() : file_->Sync();
+    const IoStatus closed = file_->Close();
+    if (s.ok()) s = closed;
     if (!s.ok() && !write_failed_) {
       write_failed_ = true;
       failure_ = s;

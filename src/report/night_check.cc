@@ -5,6 +5,7 @@
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_trust.h"
 #include "report/report_output.h"
 #include "settings/settings.h"
 #include "userfile/user_file.h"
@@ -135,6 +136,10 @@ struct Checker {
            looked.ToString() + ": set its path with kelvor CONFIG",
            "change log " + looked.ToString() +
                " (set its path with kelvor CONFIG)");
+    } else if (!facts.not_followed.empty()) {
+      Fail("change log",
+           facts.not_followed + ": link it again as the night's account",
+           "change log " + facts.not_followed);
     } else if (!facts.exists && !facts.folder_exists) {
       fail(ENOENT,
            "its folder does not exist; set the path with kelvor "
@@ -164,6 +169,12 @@ struct Checker {
     const char* what_to_do = "";
     if (!looked.ok()) {
       Fail("user file", looked.ToString(), looked.ToString());
+      return;
+    }
+    if (!facts.not_followed.empty()) {
+      Fail("user file",
+           facts.not_followed + ": link it again as the night's account",
+           facts.not_followed);
       return;
     }
     if (!facts.exists) {
@@ -215,6 +226,14 @@ struct Checker {
     if (!looked.ok()) {
       Fail("undo journal", looked.ToString(),
            "undo journal " + looked.ToString());
+      return;
+    }
+    // Not the night's to use: kept aside by it, refused by kelvor-undo.
+    std::string distrust;
+    if (CheckJournalTrust(*ctx.env, &distrust).ok() && !distrust.empty()) {
+      Ok("undo journal", host + ": " + distrust +
+                             "; the next night keeps it aside and starts a "
+                             "new one, and kelvor-undo refuses it");
       return;
     }
     if (!facts.exists) {

@@ -36,6 +36,15 @@ int RunVerbInFolder(
   ctx.host_path = [&folder](const std::string& dos_name) {
     return AbsoluteHostPath(ResolveDosName(dos_name, folder, "/"));
   };
+  // A folder that is not there holds no journal and no users: saying so
+  // ("No journal", status 0) would read as a folder checked and found
+  // empty, which a sysop's typo is not.
+  PathFacts here;
+  if (!dir.empty() && (!env->Inspect(".", &here).ok() || !here.folder)) {
+    NoteFailure(ctx, AbsoluteHostPath(folder) + ": no such folder");
+    WriteDiagnosticLine(program, diag.reason());
+    return kReportFailed;
+  }
   int status = verb(ctx);
   const bool written = out.Flush() && stdout_fd.ok();
   if (!written && status == kReportOk) {

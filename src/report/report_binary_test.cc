@@ -212,11 +212,13 @@ TEST(ReportBinaryTest, ExitStatusesAndTheirLines) {
        1,
        "kelvor-report: change log " + dir.File("old/old.log") +
            ": No such file or directory\n"},
-      // check in a folder that is not there: the night's cd would fail.
+      // A folder that is not there: the night's cd would fail.
       {{"check", "-C", dir.File("none")},
        1,
-       "kelvor-report: a night would change nobody here: " +
-           dir.File("none/KELVOR.DAT") + ": No such file or directory\n"},
+       "kelvor-report: " + dir.File("none") + ": no such folder\n"},
+      {{"levels", "-C", dir.File("SFUSERS.DAT")},
+       1,
+       "kelvor-report: " + dir.File("SFUSERS.DAT") + ": no such folder\n"},
       {{"levels", "--format", "xml"},
        2,
        "kelvor-report: --format: table, tsv or json, not 'xml'\n"},

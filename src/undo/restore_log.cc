@@ -52,7 +52,10 @@ bool RestoreLog::Trailer(long restored) {
 
 bool RestoreLog::Close() {
   if (file_ == nullptr) return !failed_;
-  const IoStatus s = file_->Close();
+  // On the disk at the end, as the night's log is.
+  IoStatus s = failed_ ? IoStatus::Ok() : file_->Sync();
+  const IoStatus closed = file_->Close();
+  if (s.ok()) s = closed;
   file_.reset();
   if (!s.ok() && !failed_) {
     failed_ = true;

@@ -6,15 +6,24 @@
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
 #include "journal/run_fit.h"
+#include "journal/journal_trust.h"
 #include "undo/undo_verbs.h"
 
 namespace kelvor {
 
 bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
                      std::string* damage) {
+  const std::string host = ctx.host_path(kJournalFileName);
+  // Another account's journal would have its values written into users.
+  std::string distrust;
+  if (const IoStatus s = CheckJournalTrust(*ctx.env, &distrust);
+      !s.ok() || !distrust.empty()) {
+    NoteFailure(ctx, s.ok() ? ShownPath(host) + ": " + distrust
+                            : "undo journal " + FailureText(s, host));
+    return false;
+  }
   const IoStatus read =
       ReadJournal(*ctx.env, kJournalFileName, keep_serial, journal, damage);
-  const std::string host = ctx.host_path(kJournalFileName);
   if (!read.ok()) {
     NoteFailure(ctx, "undo journal " + FailureText(read, host));
     return false;

@@ -96,6 +96,18 @@ TEST(UndoBinaryTest, EachMistakeOfTheCommandLineIsOneLineInOurWords) {
     EXPECT_EQ(run.status, 0) << verb << run.err;
     EXPECT_EQ(run.err, "") << verb;
   }
+  // A folder that is not there is no empty journal.
+  const std::vector<std::string> in_no_folder[] = {
+      {kUndo, "list", "-C", dir.File("none")},
+      {kUndo, "restore", "1", "-C", dir.File("none")}};
+  for (const auto& argv : in_no_folder) {
+    const BinaryRun run = RunBinary(argv);
+    EXPECT_EQ(run.status, 1) << argv[1];
+    EXPECT_EQ(run.err,
+              "kelvor-undo: " + dir.File("none") + ": no such folder\n")
+        << argv[1];
+    EXPECT_EQ(run.out, "") << argv[1];
+  }
   const BinaryRun help = RunBinary({kUndo, "restore", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage:\n", 0), 0u);

@@ -44,9 +44,9 @@ RunOutcome RunOver(const FileSet& files, const std::vector<std::string>& args,
 
 // Every file operation, for walks over all of them.
 constexpr FileOp kAllFileOps[] = {
-    FileOp::kOpen,  FileOp::kRead,  FileOp::kWrite, FileOp::kAppend,
-    FileOp::kSize,  FileOp::kTruncate, FileOp::kClose, FileOp::kLock,
-    FileOp::kRename};
+    FileOp::kOpen,   FileOp::kRead,     FileOp::kWrite, FileOp::kAppend,
+    FileOp::kSize,   FileOp::kTruncate, FileOp::kClose, FileOp::kLock,
+    FileOp::kRename, FileOp::kSync,     FileOp::kRemove};
 
 }  // namespace kelvor
 

@@ -31,6 +31,7 @@ class FileWrapper : public File {
   }
   IoStatus Size(uint64_t* size) override { return base_->Size(size); }
   IoStatus Truncate(uint64_t size) override { return base_->Truncate(size); }
+  IoStatus Sync() override { return base_->Sync(); }
   IoStatus Close() override { return base_->Close(); }
 
  protected:
@@ -65,6 +66,12 @@ class EnvWrapper : public Env {
   IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
                   RenameMode mode) override {
     return base_->Rename(from_dos, to_dos, mode);
+  }
+  IoStatus Remove(const std::string& dos_name) override {
+    return base_->Remove(dos_name);
+  }
+  IoStatus SyncFolder(const std::string& dos_name) override {
+    return base_->SyncFolder(dos_name);
   }
   ClockReading Now() override { return base_->Now(); }
   bool StopRequested() override { return base_->StopRequested(); }

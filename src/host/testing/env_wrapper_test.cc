@@ -53,6 +53,10 @@ class NotingFile : public File {
     calls_->push_back("Truncate " + std::to_string(size));
     return IoStatus::Error(EROFS, FileOp::kTruncate, "truncate");
   }
+  IoStatus Sync() override {
+    calls_->push_back("Sync");
+    return IoStatus::Error(EDQUOT, FileOp::kSync, "sync");
+  }
   IoStatus Close() override {
     calls_->push_back("Close");
     return IoStatus::Error(EBADF, FileOp::kClose, "close");
@@ -103,6 +107,14 @@ class NotingEnv : public Env {
                       std::to_string(static_cast<int>(mode)));
     return IoStatus::Error(EXDEV, FileOp::kRename, "rename");
   }
+  IoStatus Remove(const std::string& dos_name) override {
+    calls_->push_back("Remove " + dos_name);
+    return IoStatus::Error(EPERM, FileOp::kRemove, "remove");
+  }
+  IoStatus SyncFolder(const std::string& dos_name) override {
+    calls_->push_back("SyncFolder " + dos_name);
+    return IoStatus::Error(EROFS, FileOp::kSync, "sync folder");
+  }
   ClockReading Now() override {
     calls_->push_back("Now");
     return {2001, 2, 3, 4, 5, 6};
@@ -149,6 +161,10 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
   EXPECT_TRUE(held);
   EXPECT_EQ(Shown(env.Rename("KELVOR.UNT", "KELVOR.UND", RenameMode::kKeep)),
             Shown(IoStatus::Error(EXDEV, FileOp::kRename, "rename")));
+  EXPECT_EQ(Shown(env.Remove("KELVOR.UNT")),
+            Shown(IoStatus::Error(EPERM, FileOp::kRemove, "remove")));
+  EXPECT_EQ(Shown(env.SyncFolder("KELVOR.UND")),
+            Shown(IoStatus::Error(EROFS, FileOp::kSync, "sync folder")));
   const ClockReading now = env.Now();
   EXPECT_EQ(std::vector<int>({now.year, now.month, now.day, now.hour,
                               now.minute, now.second}),
@@ -162,7 +178,8 @@ TEST(EnvWrapperTest, EveryEnvCallReachesTheBaseAndItsAnswerComesBack) {
                    "Inspect KELVOR.LOG", "ProbeLock KELVOR.DAT",
                    "Rename KELVOR.UNT KELVOR.UND " +
                        std::to_string(static_cast<int>(RenameMode::kKeep)),
-                   "Now", "StopRequested"}));
+                   "Remove KELVOR.UNT", "SyncFolder KELVOR.UND", "Now",
+                   "StopRequested"}));
 }
 
 TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
@@ -186,13 +203,15 @@ TEST(EnvWrapperTest, EveryFileCallReachesTheBaseAndItsAnswerComesBack) {
     EXPECT_EQ(size, 315u);
     EXPECT_EQ(Shown(file.Truncate(630)),
               Shown(IoStatus::Error(EROFS, FileOp::kTruncate, "truncate")));
+    EXPECT_EQ(Shown(file.Sync()),
+              Shown(IoStatus::Error(EDQUOT, FileOp::kSync, "sync")));
     EXPECT_EQ(Shown(file.Close()),
               Shown(IoStatus::Error(EBADF, FileOp::kClose, "close")));
   }
   // The wrapper owns its base: the base goes with it.
-  EXPECT_EQ(calls,
-            Calls({"ReadAt 630 4", "WriteAt 315 abc", "WriteInPlace 945 def",
-                   "Append line", "Size", "Truncate 630", "Close", "~File"}));
+  EXPECT_EQ(calls, Calls({"ReadAt 630 4", "WriteAt 315 abc",
+                          "WriteInPlace 945 def", "Append line", "Size",
+                          "Truncate 630", "Sync", "Close", "~File"}));
 }
 
 }  // namespace

@@ -58,6 +58,11 @@ class FaultFile : public FileWrapper {
     env_->Trace(key_, FileOp::kTruncate, size, 0);
     return FileWrapper::Truncate(size);
   }
+  IoStatus Sync() override {
+    if (IoStatus s = env_->Hit(key_, FileOp::kSync); !s.ok()) return s;
+    env_->Trace(key_, FileOp::kSync, 0, 0);
+    return FileWrapper::Sync();
+  }
   IoStatus Close() override {
     // A close that fails has closed all the same.
     env_->Trace(key_, FileOp::kClose, 0, 0);
@@ -176,6 +181,21 @@ IoStatus FaultEnv::Rename(const std::string& from_dos,
   if (IoStatus s = Hit(key, FileOp::kRename); !s.ok()) return s;
   Trace(key, FileOp::kRename, 0, 0);
   return EnvWrapper::Rename(from_dos, to_dos, mode);
+}
+
+IoStatus FaultEnv::Remove(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  if (IoStatus s = Hit(key, FileOp::kRemove); !s.ok()) return s;
+  Trace(key, FileOp::kRemove, 0, 0);
+  return EnvWrapper::Remove(dos_name);
+}
+
+// Counted on the file named, as a sync of that file's own entry.
+IoStatus FaultEnv::SyncFolder(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  if (IoStatus s = Hit(key, FileOp::kSync); !s.ok()) return s;
+  Trace(key, FileOp::kSync, 0, 0);
+  return EnvWrapper::SyncFolder(dos_name);
 }
 
 bool FaultEnv::StopRequested() {

@@ -66,6 +66,8 @@ class FaultEnv : public EnvWrapper {
                     std::unique_ptr<FileLock>* lock) override;
   IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
                   RenameMode mode) override;
+  IoStatus Remove(const std::string& dos_name) override;
+  IoStatus SyncFolder(const std::string& dos_name) override;
   ClockReading Now() override { return now_; }
   bool StopRequested() override;
 

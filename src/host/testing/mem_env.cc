@@ -10,14 +10,22 @@
 namespace kelvor {
 namespace {
 
+using Writers = std::map<const std::string*, int>;
+
 class MemFile : public File {
  public:
   MemFile(std::shared_ptr<std::string> data, bool readable, bool writable,
-          std::string name)
+          std::string name, std::shared_ptr<Writers> writers)
       : data_(std::move(data)),
         readable_(readable),
         writable_(writable),
-        name_(std::move(name)) {}
+        name_(std::move(name)),
+        writers_(std::move(writers)) {
+    if (writable_) ++(*writers_)[data_.get()];
+  }
+  ~MemFile() override { Done(); }
+  MemFile(const MemFile&) = delete;
+  MemFile& operator=(const MemFile&) = delete;
 
   IoStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
     *got = 0;
@@ -56,13 +64,28 @@ class MemFile : public File {
     data_->resize(size, '\0');
     return IoStatus::Ok();
   }
-  IoStatus Close() override { return IoStatus::Ok(); }
+  // A file in memory is as lasting as it will ever be; the crash double
+  // (crash_env.h) keeps what a power cut would lose.
+  IoStatus Sync() override { return IoStatus::Ok(); }
+  IoStatus Close() override {
+    Done();
+    return IoStatus::Ok();
+  }
 
  private:
+  // No longer a writer of the bytes.
+  void Done() {
+    if (!writable_ || closed_) return;
+    closed_ = true;
+    if (--(*writers_)[data_.get()] == 0) writers_->erase(data_.get());
+  }
+
   std::shared_ptr<std::string> data_;
   bool readable_;
   bool writable_;
   std::string name_;  // as opened, for the diagnostics
+  std::shared_ptr<Writers> writers_;
+  bool closed_ = false;
 };
 
 class MemLock : public FileLock {
@@ -108,14 +131,47 @@ IoStatus MemEnv::Rename(const std::string& from_dos, const std::string& to_dos,
   if (from == files_.end()) {
     return IoStatus::Error(ENOENT, FileOp::kRename, from_dos);
   }
+  if (writers_->count(from->second.get()) != 0) {
+    return IoStatus::Refused(EBUSY, "still open for writing", from_dos);
+  }
   const std::string to = FileKey(to_dos);
   if (mode == RenameMode::kKeep && files_.count(to) != 0) {
     return IoStatus::Error(EEXIST, FileOp::kRename, to_dos);
   }
   std::shared_ptr<std::string> data = from->second;
+  const auto owner = owners_.find(from->first);
+  const bool owned = owner != owners_.end();
+  const Owner was = owned ? owner->second : Owner{};
+  if (owned) owners_.erase(owner);
   files_.erase(from);
   files_[to] = std::move(data);
+  if (owned) {
+    owners_[to] = was;
+  } else {
+    owners_.erase(to);
+  }
   return IoStatus::Ok();
+}
+
+IoStatus MemEnv::Remove(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  if (files_.erase(key) == 0) {
+    return IoStatus::Error(ENOENT, FileOp::kRemove, dos_name);
+  }
+  owners_.erase(key);
+  return IoStatus::Ok();
+}
+
+void MemEnv::SetOwner(const std::string& dos_name, uint32_t uid,
+                      uint32_t mode) {
+  owners_[FileKey(dos_name)] = Owner{uid, mode};
+}
+
+int MemEnv::OpenWriters(const std::string& dos_name) const {
+  const auto it = files_.find(FileKey(dos_name));
+  if (it == files_.end()) return 0;
+  const auto w = writers_->find(it->second.get());
+  return w == writers_->end() ? 0 : w->second;
 }
 
 void MemEnv::SetFile(const std::string& dos_name, std::string bytes) {
@@ -149,6 +205,11 @@ IoStatus MemEnv::Inspect(const std::string& dos_name, PathFacts* facts) {
     facts->exists = facts->regular = facts->readable = true;
     facts->size = it->second->size();
     facts->writable = read_only_.count(key) == 0;
+    const auto owner = owners_.find(key);
+    const Owner o = owner == owners_.end() ? Owner{} : owner->second;
+    facts->owner = o.uid;
+    facts->owned_by_runner = o.uid == running_uid_;
+    facts->mode = o.mode;
     return IoStatus::Ok();
   }
   const size_t sep = key.rfind('\\');
@@ -182,19 +243,34 @@ IoStatus MemEnv::Open(const std::string& dos_name, OpenMode mode,
     return IoStatus::Error(EACCES, FileOp::kOpen, dos_name);
   }
   auto it = files_.find(key);
-  const bool creates = mode == OpenMode::kCreateTruncate ||
-                       mode == OpenMode::kAppend ||
-                       mode == OpenMode::kAppendRead;
+  if (mode == OpenMode::kCreateNew && it != files_.end()) {
+    return IoStatus::Error(EEXIST, FileOp::kOpen, dos_name);
+  }
+  const bool creates =
+      mode == OpenMode::kCreateTruncate || mode == OpenMode::kAppend ||
+      mode == OpenMode::kAppendRead || mode == OpenMode::kCreateNew ||
+      mode == OpenMode::kAppendOwn;
   if (it == files_.end()) {
     if (!creates) return IoStatus::Error(ENOENT, FileOp::kOpen, dos_name);
     it = files_.emplace(key, std::make_shared<std::string>()).first;
+    owners_[key] = Owner{running_uid_, 0644};
   }
   if (mode == OpenMode::kCreateTruncate) it->second->clear();
   const bool readable = mode == OpenMode::kRead ||
                         mode == OpenMode::kReadWriteExisting ||
                         mode == OpenMode::kAppendRead;
   const bool writable = mode != OpenMode::kRead;
-  *file = std::make_unique<MemFile>(it->second, readable, writable, dos_name);
+  *file = std::make_unique<MemFile>(it->second, readable, writable, dos_name,
+                                    writers_);
+  return IoStatus::Ok();
+}
+
+IoStatus MemEnv::SyncFolder(const std::string& dos_name) {
+  const std::string key = FileKey(dos_name);
+  const size_t sep = key.rfind('\\');
+  if (!FolderExists(sep == std::string::npos ? "" : key.substr(0, sep))) {
+    return IoStatus::Error(ENOENT, FileOp::kSync, dos_name);
+  }
   return IoStatus::Ok();
 }
 

@@ -3,6 +3,7 @@
 #ifndef KELVOR_HOST_TESTING_MEM_ENV_H_
 #define KELVOR_HOST_TESTING_MEM_ENV_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,14 @@ class MemEnv : public Env {
     folders_.insert(Key(dos_name));
   }
 
+  // Who owns the file (uid) and its permission bits, as Inspect tells
+  // them; a file set up without is root's, mode 0644.
+  void SetOwner(const std::string& dos_name, uint32_t uid, uint32_t mode);
+  // The uid this process runs as (0, root, unless set).
+  void SetRunningUid(uint32_t uid) { running_uid_ = uid; }
+  // Files open for writing now, of `dos_name`.
+  int OpenWriters(const std::string& dos_name) const;
+
   IoStatus Open(const std::string& dos_name, OpenMode mode,
                 std::unique_ptr<File>* file) override;
   IoStatus CreateWhole(const std::string& dos_name, const void* data,
@@ -40,6 +49,11 @@ class MemEnv : public Env {
   IoStatus ProbeLock(const std::string& dos_name, bool* held) override;
   IoStatus Rename(const std::string& from_dos, const std::string& to_dos,
                   RenameMode mode) override;
+  // Refuses (EBUSY) to rename a file still open for writing: on a real
+  // disk bytes still to be written or closed there would be lost to the
+  // rename's reader, so a caller must close first.
+  IoStatus Remove(const std::string& dos_name) override;
+  IoStatus SyncFolder(const std::string& dos_name) override;
   ClockReading Now() override { return now_; }
   // Never a stop; but a run that asks more often than any walk here would
   // (the largest walks a few tens of thousands of users) goes round without
@@ -55,6 +69,16 @@ class MemEnv : public Env {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::set<std::string> read_only_;
+  struct Owner {
+    uint32_t uid = 0;
+    uint32_t mode = 0644;
+  };
+  std::map<std::string, Owner> owners_;
+  uint32_t running_uid_ = 0;
+  // Writers open on each file's bytes; shared with the files, which may
+  // outlive us.
+  std::shared_ptr<std::map<const std::string*, int>> writers_ =
+      std::make_shared<std::map<const std::string*, int>>();
   std::set<std::string> folders_;
   // Keys of the files locked; shared with the locks, which may outlive us.
   std::shared_ptr<std::set<std::string>> locked_ =

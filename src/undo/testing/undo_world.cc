@@ -7,7 +7,6 @@
 #include "journal/journal_format.h"
 #include "report/report.h"
 #include "report/testing/report_run.h"
-#include "report/testing/report_run.h"
 #include "settings/settings.h"
 #include "undo/undo.h"
 
@@ -55,6 +54,13 @@ WorldRun UndoWorld::Kelvor(const std::vector<std::string>& args,
   FaultEnv env(&mem_);
   env.SetNow(now_);
   if (arm) arm(env);
+  WorldRun run = KelvorIn(env, args, keys);
+  Count(env, &run);
+  return run;
+}
+
+WorldRun UndoWorld::KelvorIn(Env& env, const std::vector<std::string>& args,
+                             const std::string& keys) {
   FakeConsole fake;
   fake.keys = ScriptedKeys::FromText(keys);
   Program p;
@@ -63,7 +69,6 @@ WorldRun UndoWorld::Kelvor(const std::vector<std::string>& args,
   WorldRun run;
   run.status = RunProgram(p, args);
   run.reason = p.diag.reason();
-  Count(env, &run);
   return run;
 }
 
@@ -71,6 +76,12 @@ WorldRun UndoWorld::Undo(const std::vector<std::string>& args, const Arm& arm) {
   FaultEnv env(&mem_);
   env.SetNow(now_);
   if (arm) arm(env);
+  WorldRun run = UndoIn(env, args);
+  Count(env, &run);
+  return run;
+}
+
+WorldRun UndoWorld::UndoIn(Env& env, const std::vector<std::string>& args) {
   WorldRun run;
   const ParsedUndoArgs parsed = ParseUndoArgs(args);
   if (parsed.outcome != ArgsOutcome::kRun) {
@@ -86,7 +97,6 @@ WorldRun UndoWorld::Undo(const std::vector<std::string>& args, const Arm& arm) {
   run.status = ran.status;
   run.out = ran.out;
   run.reason = ran.reason;
-  Count(env, &run);
   return run;
 }
 

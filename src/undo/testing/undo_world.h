@@ -37,6 +37,12 @@ class UndoWorld {
   // kelvor-undo with `args`.
   WorldRun Undo(const std::vector<std::string>& args, const Arm& arm = {});
 
+  // The same over another Env, which holds the files itself (a double
+  // over mem(), say), at the clock it gives.
+  static WorldRun KelvorIn(Env& env, const std::vector<std::string>& args,
+                           const std::string& keys = "");
+  static WorldRun UndoIn(Env& env, const std::vector<std::string>& args);
+
   void SetNow(const ClockReading& now) { now_ = now; }
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
