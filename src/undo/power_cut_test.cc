@@ -29,7 +29,10 @@ const std::vector<std::string> kFiles = {"SFUSERS.DAT", "KELVOR.DAT",
 std::string Users() {
   std::vector<UserRecord> users;
   for (int i = 0; i < 1800; ++i) {
-    users.push_back(MakeUser("U" + std::to_string(i), i % 40 == 0 ? 20 : 30,
+    // Appended, not "U" + ...: g++ 12 at -O3 takes a literal put before a
+    // string for a copy that may overlap and warns (-Wrestrict), wrongly.
+    users.push_back(MakeUser(std::string("U").append(std::to_string(i)),
+                             i % 40 == 0 ? 20 : 30,
                              PackDate(1992, 1 + i % 12, 1 + i % 28)));
   }
   return Bytes(users);
