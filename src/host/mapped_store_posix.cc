@@ -46,60 +46,10 @@ __attribute__((noinline)) void CopyOut(char* to, const void* from, size_t n) {
 void MappedStore::Unmap() {
   if (base_ != nullptr) ::munmap(base_, length_);
   base_ = nullptr;
-  touched_stores_ = 0;
   if (installed_) sigaction(SIGBUS, &previous_, nullptr);
   installed_ = false;
   g_previous = nullptr;
   g_lo = g_hi = nullptr;
-}
-
-void MappedStore::DropTouched() {
-  if (touched_stores_ == 0) return;
-  // Of a shared mapping of a file, only the page-table entries go: the
-  // stored bytes stay in the page cache, marked dirty, and reach the file.
-  ::madvise(base_ + touched_lo_, static_cast<size_t>(touched_hi_ - touched_lo_),
-            MADV_DONTNEED);
-  touched_stores_ = 0;
-}
-
-int MappedStore::MapAround(int fd, uint64_t offset, size_t n) {
-  DropTouched();
-  const uint64_t from = offset - offset % kWindow;
-  uint64_t length = kWindow;
-  while (from + length < offset + n) length += kWindow;
-  // The next window goes over the last one where it fits (one call, not
-  // an unmap and a map); past the end of the file is allowed here, only a
-  // touch faults there.
-  const bool over = base_ != nullptr && length == length_;
-  if (base_ != nullptr && !over) ::munmap(base_, length_);
-  void* p = ::mmap(over ? base_ : nullptr, static_cast<size_t>(length),
-                   PROT_READ | PROT_WRITE, MAP_SHARED | (over ? MAP_FIXED : 0),
-                   fd, static_cast<off_t>(from));
-  if (p == MAP_FAILED) {
-    const int error = errno;
-    if (over) ::munmap(base_, length_);
-    base_ = nullptr;
-    Unmap();
-    return error;
-  }
-  if (base_ == nullptr) {
-    // Installed once for as long as a window is mapped: deferred no
-    // longer while handled (SA_NODEFER), so that the jump out of the
-    // handler leaves the signal mask as it found it.
-    struct sigaction on_fault {};
-    on_fault.sa_sigaction = OnBusError;
-    on_fault.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&on_fault.sa_mask);
-    sigaction(SIGBUS, &on_fault, &previous_);
-    g_previous = &previous_;
-    installed_ = true;
-  }
-  base_ = static_cast<char*>(p);
-  from_ = from;
-  length_ = static_cast<size_t>(length);
-  g_lo = base_;
-  g_hi = base_ + length_;
-  return 0;
 }
 
 int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
@@ -108,7 +58,7 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
   if (n == 0) return 0;
   // Whether the file reaches the last byte now: a store into a file cut
   // well before it is not even begun, and the failure of this read is the
-  // write's, made before any byte lands.
+  // write's.
   char last = 0;
   ssize_t got;
   do {
@@ -120,23 +70,44 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
     return 0;
   }
   if (base_ == nullptr || offset < from_ || offset + n > from_ + length_) {
-    if (const int error = MapAround(fd, offset, n); error != 0) return error;
+    const uint64_t from = offset - offset % kWindow;
+    uint64_t length = kWindow;
+    while (from + length < offset + n) length += kWindow;
+    // The next window goes over the last one where it fits (one call, not
+    // an unmap and a map); past the end of the file is allowed here, only
+    // a touch faults there.
+    const bool over = base_ != nullptr && length == length_;
+    if (base_ != nullptr && !over) ::munmap(base_, length_);
+    void* p =
+        ::mmap(over ? base_ : nullptr, static_cast<size_t>(length),
+               PROT_READ | PROT_WRITE, MAP_SHARED | (over ? MAP_FIXED : 0), fd,
+               static_cast<off_t>(from));
+    if (p == MAP_FAILED) {
+      const int error = errno;
+      if (over) ::munmap(base_, length_);
+      base_ = nullptr;
+      Unmap();
+      return error;
+    }
+    if (base_ == nullptr) {
+      // Installed once for as long as a window is mapped: deferred no
+      // longer while handled (SA_NODEFER), so that the jump out of the
+      // handler leaves the signal mask as it found it.
+      struct sigaction on_fault {};
+      on_fault.sa_sigaction = OnBusError;
+      on_fault.sa_flags = SA_SIGINFO | SA_NODEFER;
+      sigemptyset(&on_fault.sa_mask);
+      sigaction(SIGBUS, &on_fault, &previous_);
+      g_previous = &previous_;
+      installed_ = true;
+    }
+    base_ = static_cast<char*>(p);
+    from_ = from;
+    length_ = static_cast<size_t>(length);
+    g_lo = base_;
+    g_hi = base_ + length_;
   }
-  const uint64_t at = offset - from_;
-  char* to = base_ + at;
-  // Counted before the copy: a store cut short by a fault may have touched
-  // the pages before it.
-  static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  const uint64_t lo = at - at % page;
-  const uint64_t hi = at + n;
-  if (touched_stores_ == 0) {
-    touched_lo_ = lo;
-    touched_hi_ = hi;
-  } else {
-    if (lo < touched_lo_) touched_lo_ = lo;
-    if (hi > touched_hi_) touched_hi_ = hi;
-  }
-  ++touched_stores_;
+  char* to = base_ + (offset - from_);
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     g_jump = nullptr;
@@ -146,7 +117,6 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
   g_jump = &jump;
   CopyOut(to, buf, n);
   g_jump = nullptr;
-  if (touched_stores_ >= kStoresHeld) DropTouched();
   // A store into the page that holds the end lands partly past it without
   // a fault (those bytes are dropped, the file keeps its length): the end
   // is asked once the store is done.

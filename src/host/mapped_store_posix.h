@@ -27,28 +27,15 @@ class MappedStore {
   void Unmap();
 
  private:
-  // The window is large enough that a user file of millions of records is
-  // mapped once (it costs address space, not memory: only touched pages
-  // count), and stays mapped with the fault handler installed until the
-  // file is closed: a window of a block cost a quiet night a map and its
-  // page-table work for nearly every change.
-  static constexpr uint64_t kWindow = uint64_t{1} << 30;
-  // The touched pages (two at most for each store) are let go, the data
-  // staying in the page cache, dirty, once this many stores lie behind the
-  // last drop, so that a night's memory stays flat in the file's size.
-  static constexpr unsigned kStoresHeld = 64;
-
-  int MapAround(int fd, uint64_t offset, size_t n);
-  void DropTouched();
+  // One window of the file stays mapped (and the fault handler installed)
+  // while stores fall into it: a night's records come in file order, so a
+  // window the size of a read block costs a map for each block written,
+  // not one for each record, and only its touched pages count in memory.
+  static constexpr uint64_t kWindow = 256 * 1024;
 
   char* base_ = nullptr;
   uint64_t from_ = 0;  // the window's file offset
   size_t length_ = 0;
-  // The pages stored into since the last drop, [touched_lo_, touched_hi_)
-  // from base_, and how many stores.
-  uint64_t touched_lo_ = 0;
-  uint64_t touched_hi_ = 0;
-  unsigned touched_stores_ = 0;
   struct sigaction previous_ {};
   bool installed_ = false;  // our fault handler, over previous_
 };
