@@ -89,6 +89,9 @@ IoStatus ChangeEngine::Cover(ChangeMode& mode, int64_t slot) {
     const CandidateBlock& b = held_[k];
     for (size_t i = static_cast<size_t>(k == 0 ? slot - b.first_slot : 0);
          i < b.count; ++i) {
+      i += mode.Unwanted(
+          std::span<const UserRecord>(b.records.data() + i, b.count - i));
+      if (i == b.count) break;
       JournalEntry plan;
       if (!mode.Plan(b.first_slot + static_cast<int64_t>(i), b.records[i],
                      &plan)) {

@@ -38,6 +38,14 @@ class ChangeMode {
   // again of the copy read just before the change.
   virtual bool Plan(int64_t slot, const UserRecord& r,
                     JournalEntry* e) const = 0;
+  // How many of the leading `records` the plan would surely leave alone: a
+  // quick look, so that a batch's entries are planned over a few megabytes
+  // of the file without asking Plan of every record. 0 when it cannot
+  // tell.
+  virtual size_t Unwanted(std::span<const UserRecord> records) const {
+    (void)records;
+    return 0;
+  }
   // How many of `records` (the candidates from `first_slot` on, none of
   // them planned yet) the mode passes by at once, shown as one step: 0 for
   // the first to be taken alone. None of them may be one it would change.

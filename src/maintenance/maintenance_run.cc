@@ -58,6 +58,12 @@ class Night : public ChangeMode {
     return true;
   }
 
+  size_t Unwanted(std::span<const UserRecord> records) const override {
+    size_t i = 0;
+    while (i < records.size() && PassesBy(rule_, records[i])) ++i;
+    return i;
+  }
+
   // Nearly every user of a night is one the rule passes by, only shown, and
   // a million of them are shown in far less time in bulk than one at a
   // time: runs of them, each up to the user whose bytes draw the next block

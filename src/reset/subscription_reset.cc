@@ -60,6 +60,11 @@ class Restamp : public ChangeMode {
     e->new_stamp = PackStamp(start_.now);
     return true;
   }
+  size_t Unwanted(std::span<const UserRecord> records) const override {
+    size_t i = 0;
+    while (i < records.size() && SecurityLevel(records[i]) != level_) ++i;
+    return i;
+  }
   void Before(int64_t, const UserRecord&) override {
     ProgressAdvance(&bar_, c_, kUserRecordSize);
   }
