@@ -3,10 +3,10 @@
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "console/scan_codes.h"
-#include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "host/version.h"
+#include "text/ascii.h"
 
 namespace kelvor {
 namespace {

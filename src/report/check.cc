@@ -55,8 +55,8 @@ std::vector<std::string_view> Wrapped(std::string_view detail) {
 
 }  // namespace
 
-int CheckReport(const ReportRequest& r, ReportWriter& writer,
-                ReportContext& ctx) {
+int CheckReport(const ReportRequest& r, FormatWriter& writer,
+                VerbContext& ctx) {
   const NightCheck night = CheckNight(ctx);
   writer.Begin(kCheckColumns);
   long long failed = 0;
@@ -79,7 +79,7 @@ int CheckReport(const ReportRequest& r, ReportWriter& writer,
   if (!runs) {
     NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
   }
-  return runs ? kReportOk : kReportFailed;
+  return runs ? kVerbOk : kVerbFailed;
 }
 
 }  // namespace kelvor

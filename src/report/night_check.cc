@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
+#include "cli/output.h"
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
-#include "report/report_output.h"
 #include "settings/settings.h"
 #include "userfile/user_file.h"
 
@@ -13,7 +13,7 @@ namespace kelvor {
 namespace {
 
 struct Checker {
-  ReportContext& ctx;
+  VerbContext& ctx;
   NightCheck result;
 
   // A host path as shown: the DOS name resolved, control bytes as "?",
@@ -276,7 +276,7 @@ struct Checker {
 
 }  // namespace
 
-NightCheck CheckNight(ReportContext& ctx) {
+NightCheck CheckNight(VerbContext& ctx) {
   Checker c{ctx, {}};
   SettingsRecord settings;
   const bool loaded = c.Settings(&settings);

@@ -50,7 +50,7 @@ constexpr auto kPreviewColumns = MakeColumns<PreviewRow>(
 
 struct Preview {
   const Verdict& verdict;
-  ReportWriter& writer;
+  FormatWriter& writer;
   int64_t at_level = 0;
   int64_t lowered = 0;
 
@@ -110,10 +110,10 @@ std::string IsoDate(const ClockReading& d) {
 }  // namespace
 
 int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
-                  const ClockReading& night, ReportWriter& writer,
-                  ReportContext& ctx) {
+                  const ClockReading& night, FormatWriter& writer,
+                  VerbContext& ctx) {
   std::unique_ptr<File> users;
-  if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
+  if (!OpenUsersReadOnly(ctx, &users)) return kVerbFailed;
   const bool restamp = settings.record.replace_stamp != 0;
   const Verdict verdict{
       r.to_level, restamp ? "restamp" : "clear",
@@ -135,7 +135,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                    const LapseTest t = TestLapse(rule, record);
                    if (t.at_level) preview.AtLevel(index, record, t);
                  })) {
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   char counts[200];
@@ -166,7 +166,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                  (settings.found ? "Settings: KELVOR.DAT.\n"
                                  : "Settings: KELVOR.DAT is not there; the "
                                    "defaults are used.\n"));
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

@@ -1,6 +1,5 @@
 #include "report/report.h"
 
-#include "host/failure_text.h"
 #include "report/report_verbs.h"
 #include "userfile/user_file.h"
 
@@ -9,7 +8,7 @@ namespace {
 
 // KELVOR.DAT, or the defaults where it is not there; false when it could
 // not be read.
-bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
+bool ReadReportSettings(const ReportRequest& request, VerbContext& ctx,
                         ReportSettings* settings) {
   const IoStatus read =
       ReadSettings(*ctx.env, &settings->record, &settings->found);
@@ -27,28 +26,19 @@ bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
 
 }  // namespace
 
-void NoteFailure(ReportContext& ctx, const std::string& text) {
-  ctx.diag->Report(text);
-}
-
-std::string ReadError(const IoStatus& status, const std::string& name,
-                      const std::string& what) {
-  return FailureText(status, name, what);
-}
-
-bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file) {
+bool OpenUsersReadOnly(VerbContext& ctx, std::unique_ptr<File>* file) {
   const IoStatus opened = ctx.env->Open(kUserFileName, OpenMode::kRead, file);
   if (opened.ok()) return true;
   NoteFailure(ctx, opened.ToString());
   return false;
 }
 
-int RunReport(const ReportRequest& request, ReportContext& ctx) {
-  ReportWriter writer(request.format, *ctx.out);
+int RunReport(const ReportRequest& request, VerbContext& ctx) {
+  FormatWriter writer(request.format, *ctx.out);
   ReportSettings settings;
   switch (request.verb) {
     case Verb::kPreview: {
-      if (!ReadReportSettings(request, ctx, &settings)) return kReportFailed;
+      if (!ReadReportSettings(request, ctx, &settings)) return kVerbFailed;
       const ClockReading night =
           request.has_as_of ? request.as_of : ctx.env->Now();
       return PreviewReport(request, settings, night, writer, ctx);
@@ -59,14 +49,14 @@ int RunReport(const ReportRequest& request, ReportContext& ctx) {
       // The log needs the settings only for its path.
       if (!request.has_log_file &&
           !ReadReportSettings(request, ctx, &settings)) {
-        return kReportFailed;
+        return kVerbFailed;
       }
       return LogReport(request, settings, writer, ctx);
     case Verb::kCheck:
       return CheckReport(request, writer, ctx);
   }
   // Not a verb: the command line gives none such.
-  return kReportBadUsage;
+  return kVerbBadUsage;
 }
 
 }  // namespace kelvor

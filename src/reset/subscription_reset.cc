@@ -11,7 +11,6 @@
 
 #include "console/line_input.h"
 #include "console/pc_colors.h"
-#include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "host/version.h"
@@ -19,6 +18,7 @@
 #include "journal/journal_writer.h"
 #include "reset/center_line.h"
 #include "screens/reset_screen.h"
+#include "text/ascii.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"

@@ -10,7 +10,7 @@
 
 namespace kelvor {
 
-bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
+bool ReadUndoJournal(VerbContext& ctx, uint32_t keep_serial, Journal* journal,
                      std::string* damage) {
   const IoStatus read =
       ReadJournal(*ctx.env, kJournalFileName, keep_serial, journal, damage);
@@ -46,7 +46,7 @@ std::string NoSuchRunText(uint32_t run, const Journal& journal,
   return text + shown_journal + " (it holds " + holds + ")";
 }
 
-bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
+bool RunFitsJournal(VerbContext& ctx, const Journal& journal,
                     const JournalRun& run) {
   std::string misfit;
   const IoStatus s =
@@ -65,15 +65,15 @@ bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
   return true;
 }
 
-int RunUndo(const UndoRequest& request, ReportContext& ctx) {
-  ReportWriter writer(request.format, *ctx.out);
+int RunUndo(const UndoRequest& request, VerbContext& ctx) {
+  FormatWriter writer(request.format, *ctx.out);
   switch (request.verb) {
     case UndoVerb::kList:
       return ListRuns(request, writer, ctx);
     case UndoVerb::kRestore:
       return RestoreRun(request, writer, ctx);
   }
-  return kReportBadUsage;
+  return kVerbBadUsage;
 }
 
 }  // namespace kelvor
