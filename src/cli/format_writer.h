@@ -350,6 +350,13 @@ class FormatWriter {
   // line end), as members for JSON; TSV has none.
   void End(Members summary, std::string_view summary_lines);
 
+  // Whether the output has a summary (not TSV's): what it would say goes
+  // to standard error instead.
+  bool HasSummary() const { return format_ != Format::kTsv; }
+  // Whether the rows are columns a person reads on the terminal (the
+  // table's), where a long text is better broken over rows of its own.
+  bool ForTheTerminal() const { return format_ == Format::kTable; }
+
  private:
   Format format_;
   TableWriter table_;

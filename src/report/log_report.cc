@@ -117,11 +117,10 @@ std::string Changes(int64_t records, long user) {
 }
 
 // A log that no night has written yet: no rows, and the summary says so.
-int NoNightYet(const ReportRequest& r, const std::string& shown_log,
-               const std::string& whose, FormatWriter& writer,
-               VerbContext& ctx) {
+int NoNightYet(const std::string& shown_log, const std::string& whose,
+               FormatWriter& writer, VerbContext& ctx) {
   // TSV has no room for it: standard error says it, with status 0.
-  if (r.format == Format::kTsv) {
+  if (!writer.HasSummary()) {
     ctx.notice =
         "no night has logged yet: " + shown_log + " is not there" + whose;
   }
@@ -162,7 +161,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     PathFacts facts;
     if (opened.error() == ENOENT && ctx.env->Inspect(name, &facts).ok() &&
         !facts.exists && facts.folder_exists) {
-      return NoNightYet(r, shown_log, whose, writer, ctx);
+      return NoNightYet(shown_log, whose, writer, ctx);
     }
     NoteFailure(ctx, LogFailure(opened, host) + whose);
     return kVerbFailed;

@@ -8,7 +8,7 @@ namespace {
 
 // KELVOR.DAT, or the defaults where it is not there; false when it could
 // not be read.
-bool ReadReportSettings(const ReportRequest& request, VerbContext& ctx,
+bool ReadReportSettings(const FormatWriter& writer, VerbContext& ctx,
                         ReportSettings* settings) {
   const IoStatus read =
       ReadSettings(*ctx.env, &settings->record, &settings->found);
@@ -17,7 +17,7 @@ bool ReadReportSettings(const ReportRequest& request, VerbContext& ctx,
     return false;
   }
   // The table and JSON say so in their output; TSV has no room for it.
-  if (!settings->found && request.format == Format::kTsv) {
+  if (!settings->found && !writer.HasSummary()) {
     ctx.notice =
         std::string(kSettingsFileName) + " is not there: the defaults are used";
   }
@@ -38,7 +38,7 @@ int RunReport(const ReportRequest& request, VerbContext& ctx) {
   ReportSettings settings;
   switch (request.verb) {
     case Verb::kPreview: {
-      if (!ReadReportSettings(request, ctx, &settings)) return kVerbFailed;
+      if (!ReadReportSettings(writer, ctx, &settings)) return kVerbFailed;
       const ClockReading night =
           request.has_as_of ? request.as_of : ctx.env->Now();
       return PreviewReport(request, settings, night, writer, ctx);
@@ -48,12 +48,12 @@ int RunReport(const ReportRequest& request, VerbContext& ctx) {
     case Verb::kLog:
       // The log needs the settings only for its path.
       if (!request.has_log_file &&
-          !ReadReportSettings(request, ctx, &settings)) {
+          !ReadReportSettings(writer, ctx, &settings)) {
         return kVerbFailed;
       }
       return LogReport(request, settings, writer, ctx);
     case Verb::kCheck:
-      return CheckReport(request, writer, ctx);
+      return CheckReport(writer, ctx);
   }
   // Not a verb: the command line gives none such.
   return kVerbBadUsage;

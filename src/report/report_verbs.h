@@ -22,7 +22,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                   const ClockReading& night, FormatWriter& writer,
                   VerbContext& ctx);
 int LevelsReport(FormatWriter& writer, VerbContext& ctx);
-int CheckReport(const ReportRequest& r, FormatWriter& writer, VerbContext& ctx);
+int CheckReport(FormatWriter& writer, VerbContext& ctx);
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
               FormatWriter& writer, VerbContext& ctx);
 
