@@ -7,6 +7,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "userfile/user_file.h"
 
 namespace kelvor {
@@ -83,10 +84,13 @@ struct Checker {
       Fail("settings", line + ": save them with kelvor CONFIG", line);
       return false;
     }
-    Ok("settings", host + ": " +
-                       (s->replace_stamp != 0 ? "restamps" : "clears") +
-                       " the date of a lowered user, logging " +
-                       (s->log_changes != 0 ? "on" : "off"));
+    std::string said;
+    for (const SwitchSetting& w : kSwitchSettings) {
+      if (w.check_on == nullptr) continue;
+      said += (said.empty() ? "" : ", ") +
+              std::string(s->*w.field != 0 ? w.check_on : w.check_off);
+    }
+    Ok("settings", host + ": " + said);
     return true;
   }
 
