@@ -24,7 +24,7 @@
 #include "control/program.h"
 #include "host/clock.h"
 #include "host/testing/mem_env.h"
-#include "maintenance/day_number.h"
+#include "maintenance/lapse_rule.h"
 #include "settings/settings.h"
 #include "userfile/user_record.h"
 
@@ -112,16 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   char today_text[kelvor::kTodayTextSize];
   kelvor::MakeTodayText(now, today_text);
-  const int32_t today = kelvor::DayNumber(now.year, now.month, now.day);
+  const kelvor::LapseRule rule = kelvor::MakeLapseRule(from, days, now);
   const kelvor::DateStamp fresh = kelvor::PackStamp(now);
   std::string lines;
   long lowered = 0;
   for (size_t off = 0; off < whole; off += kRecord) {
     const auto* old_rec = reinterpret_cast<const uint8_t*>(users.data()) + off;
     const auto* new_rec = reinterpret_cast<const uint8_t*>(after->data()) + off;
-    const kelvor::DateStamp stamp{Word(old_rec + 152), Word(old_rec + 154)};
-    const bool due = static_cast<int16_t>(Word(old_rec + 114)) == from &&
-                     kelvor::SubscriptionAge(today, stamp) >= days;
+    // The rule is lapse_rule.h's (its own tests hold it to the night's
+    // words); what is checked here is that the walk applies it to every
+    // record, and changes nothing else.
+    kelvor::UserRecord record;
+    std::memcpy(record.bytes.data(), old_rec, kRecord);
+    const bool due = kelvor::TestLapse(rule, record).lapsed;
     for (size_t i = 0; i < kRecord; ++i) {
       const bool field = i == 114 || i == 115 || (i >= 152 && i <= 155);
       if ((!due || !field) && old_rec[i] != new_rec[i]) {

@@ -2,11 +2,11 @@
 
 #include "control/run_lock.h"
 #include "control/usage_box.h"
-#include "host/ascii.h"
 #include "host/failure_text.h"
 #include "maintenance/maintenance_run.h"
 #include "menu/settings_menu.h"
 #include "reset/subscription_reset.h"
+#include "text/ascii.h"
 #include "text/convert_number.h"
 #include "walk/open_error.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ascii.h"
 #include "host/file_names.h"
+#include "text/ascii.h"
 
 namespace kelvor {
 namespace {

@@ -6,6 +6,7 @@
 #define KELVOR_MAINTENANCE_LAPSE_RULE_H_
 
 #include <cstdint>
+#include <string>
 
 #include "host/env.h"
 #include "maintenance/day_number.h"
@@ -26,7 +27,7 @@ inline LapseRule MakeLapseRule(int16_t from_level, int16_t days,
 }
 
 struct LapseTest {
-  bool at_level = false;  // holds the level being processed
+  bool at_level = false;  // meets the level clause
   int16_t age = 0;        // the subscription's age as the rule counts it
   bool lapsed = false;    // would be lowered
 };
@@ -46,6 +47,13 @@ inline LapseTest TestLapse(const LapseRule& rule, const UserRecord& r) {
   // A signed comparison: a stamp ahead of today is negative days old.
   t.lapsed = t.age >= rule.days;
   return t;
+}
+
+// The users that meet the level clause (LapseTest::at_level), in the words
+// a count of them is shown with: "at level 20". Said beside the clause so
+// that the two change together.
+inline std::string LevelClauseWords(const LapseRule& rule) {
+  return "at level " + std::to_string(rule.from_level);
 }
 
 }  // namespace kelvor

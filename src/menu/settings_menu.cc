@@ -3,10 +3,11 @@
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "console/scan_codes.h"
-#include "host/ascii.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "host/version.h"
+#include "settings/settings_table.h"
+#include "text/ascii.h"
 
 namespace kelvor {
 namespace {
@@ -31,6 +32,14 @@ bool EditLogPath(Console& c, SettingsRecord* s) {
   return true;
 }
 
+// The switch `key` toggles, nullptr for none.
+const SwitchSetting* SwitchKeyed(int key) {
+  for (const SwitchSetting& w : kSwitchSettings) {
+    if (w.key == key) return &w;
+  }
+  return nullptr;
+}
+
 int NoKey(Diagnostics& diag) {
   ReportNoKey(diag);
   return kExitFailure;
@@ -53,18 +62,13 @@ void DrawSettingsMenu(Console& c, const SettingsRecord& s) {
   SetTextColor(c, kLightBlue);
   WriteText(c, "Keeps Every Subscriber At The Level They Paid For\n\r\n\r");
 
-  SetTextColor(c, kLightMagenta);
-  WriteText(c, "<1> Use Direct Screen Writes.........................: %s",
-            YesNo(s.direct_screen_writes));
-  WriteText(c, "\n\r");
-  SetTextColor(c, kLightCyan);
-  WriteText(c, "<2> Log All Changes To A Log File....................: %s",
-            YesNo(s.log_changes));
-  WriteText(c, "\n\r");
-  SetTextColor(c, kLightGreen);
-  WriteText(c, "<3> Replace Subscription Date With New After Change..: %s",
-            YesNo(s.replace_stamp));
-  WriteText(c, "\n\r");
+  for (char key = '1'; key <= '9'; ++key) {
+    if (const SwitchSetting* w = SwitchKeyed(key)) {
+      SetTextColor(c, w->color);
+      WriteText(c, "<%c> %s: %s", key, w->menu_words, YesNo(s.*w->field));
+      WriteText(c, "\n\r");
+    }
+  }
   SetTextColor(c, kYellow);
   WriteText(c, "<4> Full Path And File Name Of The Log File..........: ");
   WriteText(c, "\n\r");
@@ -95,22 +99,15 @@ int SettingsMenu(Env& env, Diagnostics& diag, Console& c,
     // with nothing saved.
     const int key = ReadKey(c);
     if (key == kNoKey) return NoKey(diag);
+    if (const SwitchSetting* w = SwitchKeyed(key)) {
+      Toggle(&(s.*w->field));
+      DrawSettingsMenu(c, s);
+      continue;
+    }
     switch (AsciiUpper(key)) {
       case kExtendedKey:
         // Keys without a character do nothing here; drop the scan code.
         if (ReadKey(c) == kNoKey) return NoKey(diag);
-        break;
-      case '1':
-        Toggle(&s.direct_screen_writes);
-        DrawSettingsMenu(c, s);
-        break;
-      case '2':
-        Toggle(&s.log_changes);
-        DrawSettingsMenu(c, s);
-        break;
-      case '3':
-        Toggle(&s.replace_stamp);
-        DrawSettingsMenu(c, s);
         break;
       case '4':
         if (!EditLogPath(c, &s)) return NoKey(diag);

@@ -55,13 +55,12 @@ std::vector<std::string_view> Wrapped(std::string_view detail) {
 
 }  // namespace
 
-int CheckReport(const ReportRequest& r, ReportWriter& writer,
-                ReportContext& ctx) {
+int CheckReport(FormatWriter& writer, VerbContext& ctx) {
   const NightCheck night = CheckNight(ctx);
   writer.Begin(kCheckColumns);
   long long failed = 0;
   for (const CheckLine& line : night.lines) {
-    if (r.format == Format::kTable) {
+    if (writer.ForTheTerminal()) {
       bool first = true;
       for (std::string_view piece : Wrapped(line.detail)) {
         writer.WriteRow(kCheckColumns, CheckRow{line, piece, first});
@@ -79,7 +78,7 @@ int CheckReport(const ReportRequest& r, ReportWriter& writer,
   if (!runs) {
     NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
   }
-  return runs ? kReportOk : kReportFailed;
+  return runs ? kVerbOk : kVerbFailed;
 }
 
 }  // namespace kelvor

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "report/report_output.h"
+#include "cli/output.h"
 #include "report/testing/report_run.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"

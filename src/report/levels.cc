@@ -78,9 +78,9 @@ constexpr auto kLevelColumns = MakeColumns<LevelRow>(
 
 }  // namespace
 
-int LevelsReport(ReportWriter& writer, ReportContext& ctx) {
+int LevelsReport(FormatWriter& writer, VerbContext& ctx) {
   std::unique_ptr<File> users;
-  if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
+  if (!OpenUsersReadOnly(ctx, &users)) return kVerbFailed;
   // A slot for each level present, found through a table of all 65536 at
   // the level's bits (sign bit flipped, so that the table is in level
   // order): counting a user costs two indexes, and the memory is bounded
@@ -105,7 +105,7 @@ int LevelsReport(ReportWriter& writer, ReportContext& ctx) {
                    }
                    CountUser(record, &counts[slot]);
                  })) {
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   writer.Begin(kLevelColumns);
@@ -122,7 +122,7 @@ int LevelsReport(ReportWriter& writer, ReportContext& ctx) {
                 static_cast<long long>(total), static_cast<long long>(levels),
                 levels == 1 ? "level" : "levels");
   writer.End({{"users_in_file", total}, {"levels", levels}}, summary);
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "changelog/change_log_lines.h"
+#include "changelog/restore_log_lines.h"
 #include "host/failure_text.h"
-#include "report/change_log_lines.h"
 #include "report/report_verbs.h"
-#include "report/restore_log_lines.h"
 
 namespace kelvor {
 namespace {
@@ -117,11 +117,10 @@ std::string Changes(int64_t records, long user) {
 }
 
 // A log that no night has written yet: no rows, and the summary says so.
-int NoNightYet(const ReportRequest& r, const std::string& shown_log,
-               const std::string& whose, ReportWriter& writer,
-               ReportContext& ctx) {
+int NoNightYet(const std::string& shown_log, const std::string& whose,
+               FormatWriter& writer, VerbContext& ctx) {
   // TSV has no room for it: standard error says it, with status 0.
-  if (r.format == Format::kTsv) {
+  if (!writer.HasSummary()) {
     ctx.notice =
         "no night has logged yet: " + shown_log + " is not there" + whose;
   }
@@ -131,19 +130,19 @@ int NoNightYet(const ReportRequest& r, const std::string& shown_log,
       "No night has logged yet: the first night creates the change log.\n"
       "Change log: " +
           shown_log + " (not there yet)" + whose + ".\n");
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
-              ReportWriter& writer, ReportContext& ctx) {
+              FormatWriter& writer, VerbContext& ctx) {
   const std::string name =
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
     NoteFailure(ctx, std::string(kSettingsFileName) +
                          " names no change log; give the log as FILE");
-    return kReportFailed;
+    return kVerbFailed;
   }
   const std::string host = ctx.host_path(name);
   const std::string whose = !r.has_log_file && !settings.found
@@ -162,16 +161,16 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
     PathFacts facts;
     if (opened.error() == ENOENT && ctx.env->Inspect(name, &facts).ok() &&
         !facts.exists && facts.folder_exists) {
-      return NoNightYet(r, shown_log, whose, writer, ctx);
+      return NoNightYet(shown_log, whose, writer, ctx);
     }
     NoteFailure(ctx, LogFailure(opened, host) + whose);
-    return kReportFailed;
+    return kVerbFailed;
   }
   std::vector<bool> stopped;
   IoStatus read;
   if (!StoppedRuns(*file, &stopped, &read)) {
     NoteFailure(ctx, LogFailure(read, host));
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   writer.Begin(kLogColumns, {{"log", shown_log}});
@@ -242,7 +241,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   flush_pending();
   if (!lines.status().ok()) {
     NoteFailure(ctx, LogFailure(lines.status(), host));
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   t.runs = static_cast<int64_t>(std::min(runs, stopped.size()));
@@ -262,7 +261,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
               {"records", t.records},
               {"other_lines", t.other_lines}},
              std::string(counts) + "Change log: " + shown_log + whose + ".\n");
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

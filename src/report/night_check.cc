@@ -2,19 +2,20 @@
 
 #include <cerrno>
 
+#include "cli/output.h"
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_trust.h"
-#include "report/report_output.h"
 #include "settings/settings.h"
+#include "settings/settings_table.h"
 #include "userfile/user_file.h"
 
 namespace kelvor {
 namespace {
 
 struct Checker {
-  ReportContext& ctx;
+  VerbContext& ctx;
   NightCheck result;
 
   // A host path as shown: the DOS name resolved, control bytes as "?",
@@ -84,10 +85,13 @@ struct Checker {
       Fail("settings", line + ": save them with kelvor CONFIG", line);
       return false;
     }
-    Ok("settings", host + ": " +
-                       (s->replace_stamp != 0 ? "restamps" : "clears") +
-                       " the date of a lowered user, logging " +
-                       (s->log_changes != 0 ? "on" : "off"));
+    std::string said;
+    for (const SwitchSetting& w : kSwitchSettings) {
+      if (w.check_on == nullptr) continue;
+      said += (said.empty() ? "" : ", ") +
+              std::string(s->*w.field != 0 ? w.check_on : w.check_off);
+    }
+    Ok("settings", host + ": " + said);
     return true;
   }
 
@@ -295,7 +299,7 @@ struct Checker {
 
 }  // namespace
 
-NightCheck CheckNight(ReportContext& ctx) {
+NightCheck CheckNight(VerbContext& ctx) {
   Checker c{ctx, {}};
   SettingsRecord settings;
   const bool loaded = c.Settings(&settings);

@@ -26,7 +26,7 @@ struct NightCheck {
   std::string blocked_by;
 };
 
-NightCheck CheckNight(ReportContext& ctx);
+NightCheck CheckNight(VerbContext& ctx);
 
 }  // namespace kelvor
 

@@ -50,12 +50,12 @@ constexpr auto kPreviewColumns = MakeColumns<PreviewRow>(
 
 struct Preview {
   const Verdict& verdict;
-  ReportWriter& writer;
+  FormatWriter& writer;
   int64_t at_level = 0;
   int64_t lowered = 0;
 
-  // A user at the level: out of the walk's own loop, which tests a million
-  // users for a few of them.
+  // A user who meets the rule's level clause: out of the walk's own loop, which
+  // tests a million users for a few of them.
   void AtLevel(int64_t index, const UserRecord& record, LapseTest t) {
     ++at_level;
     if (!t.lapsed) return;
@@ -110,10 +110,10 @@ std::string IsoDate(const ClockReading& d) {
 }  // namespace
 
 int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
-                  const ClockReading& night, ReportWriter& writer,
-                  ReportContext& ctx) {
+                  const ClockReading& night, FormatWriter& writer,
+                  VerbContext& ctx) {
   std::unique_ptr<File> users;
-  if (!OpenUsersReadOnly(ctx, &users)) return kReportFailed;
+  if (!OpenUsersReadOnly(ctx, &users)) return kVerbFailed;
   const bool restamp = settings.record.replace_stamp != 0;
   const Verdict verdict{
       r.to_level, restamp ? "restamp" : "clear",
@@ -135,22 +135,21 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                    const LapseTest t = TestLapse(rule, record);
                    if (t.at_level) preview.AtLevel(index, record, t);
                  })) {
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   char counts[200];
-  std::snprintf(counts, sizeof counts,
-                "%lld users in the file, %lld at level %d, %lld %s (night of "
-                "%s).\n",
-                static_cast<long long>(in_file),
-                static_cast<long long>(preview.at_level), r.from_level,
-                static_cast<long long>(preview.lowered), WouldGo(r).c_str(),
-                night_date.c_str());
+  std::snprintf(
+      counts, sizeof counts,
+      "%lld users in the file, %lld %s, %lld %s (night of %s).\n",
+      static_cast<long long>(in_file), static_cast<long long>(preview.at_level),
+      LevelClauseWords(rule).c_str(), static_cast<long long>(preview.lowered),
+      WouldGo(r).c_str(), night_date.c_str());
   // The rule's list stands, but a night that stops before its first
   // record changes none of them: said first, in the night's own words.
   const std::string blocked_by = CheckNight(ctx).blocked_by;
   // TSV has no summary: standard error says it, with status 0.
-  if (!blocked_by.empty() && r.format == Format::kTsv) {
+  if (!blocked_by.empty() && !writer.HasSummary()) {
     ctx.notice = (ctx.notice.empty() ? "" : ctx.notice + "; ") +
                  "this night would change nobody: " + blocked_by;
   }
@@ -166,7 +165,7 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                  (settings.found ? "Settings: KELVOR.DAT.\n"
                                  : "Settings: KELVOR.DAT is not there; the "
                                    "defaults are used.\n"));
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

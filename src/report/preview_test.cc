@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "control/testing/night_walk_fixture.h"
-#include "host/ascii.h"
 #include "report/testing/report_run.h"
 #include "settings/settings.h"
+#include "text/ascii.h"
 #include "userfile/testing/user_fixture.h"
 
 namespace kelvor {

@@ -1,6 +1,5 @@
 #include "report/report.h"
 
-#include "host/failure_text.h"
 #include "report/report_verbs.h"
 #include "userfile/user_file.h"
 
@@ -9,7 +8,7 @@ namespace {
 
 // KELVOR.DAT, or the defaults where it is not there; false when it could
 // not be read.
-bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
+bool ReadReportSettings(const FormatWriter& writer, VerbContext& ctx,
                         ReportSettings* settings) {
   const IoStatus read =
       ReadSettings(*ctx.env, &settings->record, &settings->found);
@@ -18,7 +17,7 @@ bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
     return false;
   }
   // The table and JSON say so in their output; TSV has no room for it.
-  if (!settings->found && request.format == Format::kTsv) {
+  if (!settings->found && !writer.HasSummary()) {
     ctx.notice =
         std::string(kSettingsFileName) + " is not there: the defaults are used";
   }
@@ -27,28 +26,19 @@ bool ReadReportSettings(const ReportRequest& request, ReportContext& ctx,
 
 }  // namespace
 
-void NoteFailure(ReportContext& ctx, const std::string& text) {
-  ctx.diag->Report(text);
-}
-
-std::string ReadError(const IoStatus& status, const std::string& name,
-                      const std::string& what) {
-  return FailureText(status, name, what);
-}
-
-bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file) {
+bool OpenUsersReadOnly(VerbContext& ctx, std::unique_ptr<File>* file) {
   const IoStatus opened = ctx.env->Open(kUserFileName, OpenMode::kRead, file);
   if (opened.ok()) return true;
   NoteFailure(ctx, opened.ToString());
   return false;
 }
 
-int RunReport(const ReportRequest& request, ReportContext& ctx) {
-  ReportWriter writer(request.format, *ctx.out);
+int RunReport(const ReportRequest& request, VerbContext& ctx) {
+  FormatWriter writer(request.format, *ctx.out);
   ReportSettings settings;
   switch (request.verb) {
     case Verb::kPreview: {
-      if (!ReadReportSettings(request, ctx, &settings)) return kReportFailed;
+      if (!ReadReportSettings(writer, ctx, &settings)) return kVerbFailed;
       const ClockReading night =
           request.has_as_of ? request.as_of : ctx.env->Now();
       return PreviewReport(request, settings, night, writer, ctx);
@@ -58,15 +48,15 @@ int RunReport(const ReportRequest& request, ReportContext& ctx) {
     case Verb::kLog:
       // The log needs the settings only for its path.
       if (!request.has_log_file &&
-          !ReadReportSettings(request, ctx, &settings)) {
-        return kReportFailed;
+          !ReadReportSettings(writer, ctx, &settings)) {
+        return kVerbFailed;
       }
       return LogReport(request, settings, writer, ctx);
     case Verb::kCheck:
-      return CheckReport(request, writer, ctx);
+      return CheckReport(writer, ctx);
   }
   // Not a verb: the command line gives none such.
-  return kReportBadUsage;
+  return kVerbBadUsage;
 }
 
 }  // namespace kelvor

@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "cli/output.h"
+#include "cli/testing/run_binary.h"
 #include "host/env.h"
 #include "host/testing/temp_dir.h"
 #include "host/version.h"
-#include "report/report_output.h"
-#include "report/testing/run_binary.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/program_frame.h"
 #include "console/terminal_display.h"
 #include "host/process_start.h"
-#include "report/program_frame.h"
 #include "report/report.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   }
   return kelvor::RunVerbInFolder(
       "kelvor-report", stdout_fd, parsed.request.dir,
-      [&parsed](kelvor::ReportContext& ctx) {
+      [&parsed](kelvor::VerbContext& ctx) {
         // What a night's screens would use, for check to tell. Only
         // there: loading the locale costs a millisecond, a report's whole
         // margin.

@@ -1,12 +1,12 @@
 // The verbs of kelvor-report, each reading what it needs through the
-// context's Env and writing its rows through the ReportWriter.
+// context's Env and writing its rows through the FormatWriter.
 #ifndef KELVOR_REPORT_REPORT_VERBS_H_
 #define KELVOR_REPORT_REPORT_VERBS_H_
 
 #include <memory>
 
+#include "cli/format_writer.h"
 #include "report/report.h"
-#include "report/report_writer.h"
 #include "settings/settings.h"
 
 namespace kelvor {
@@ -19,16 +19,15 @@ struct ReportSettings {
 };
 
 int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
-                  const ClockReading& night, ReportWriter& writer,
-                  ReportContext& ctx);
-int LevelsReport(ReportWriter& writer, ReportContext& ctx);
-int CheckReport(const ReportRequest& r, ReportWriter& writer,
-                ReportContext& ctx);
+                  const ClockReading& night, FormatWriter& writer,
+                  VerbContext& ctx);
+int LevelsReport(FormatWriter& writer, VerbContext& ctx);
+int CheckReport(FormatWriter& writer, VerbContext& ctx);
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
-              ReportWriter& writer, ReportContext& ctx);
+              FormatWriter& writer, VerbContext& ctx);
 
 // Opens SFUSERS.DAT for reading only; on failure notes why.
-bool OpenUsersReadOnly(ReportContext& ctx, std::unique_ptr<File>* file);
+bool OpenUsersReadOnly(VerbContext& ctx, std::unique_ptr<File>* file);
 
 }  // namespace kelvor
 

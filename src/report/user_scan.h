@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/failure_text.h"
 #include "report/report.h"
 #include "userfile/user_file.h"
 
@@ -22,7 +23,7 @@ constexpr size_t kScanRecordsPerBlock = 416;
 // sets *count to the number of them. On a failed read notes it, naming the
 // first user the read was to deliver, and returns false.
 template <typename Each>
-bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
+bool ScanUsers(File& file, VerbContext& ctx, int64_t* count, Each&& each) {
   const BlocksRead read =
       ForBlocks(file, kScanRecordsPerBlock, [&each](const UserBlock& block) {
         // A report's whole cost beyond the read is this loop, run a million
@@ -42,8 +43,8 @@ bool ScanUsers(File& file, ReportContext& ctx, int64_t* count, Each&& each) {
       });
   if (!read.status.ok()) {
     NoteFailure(ctx,
-                ReadError(read.status, kUserFileName,
-                          "read failed at user #" + Decimal(read.users + 1)));
+                FailureText(read.status, kUserFileName,
+                            "read failed at user #" + Decimal(read.users + 1)));
     return false;
   }
   *count = read.users;

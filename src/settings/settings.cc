@@ -6,6 +6,8 @@
 #include <iterator>
 #include <memory>
 
+#include "settings/settings_table.h"
+
 namespace kelvor {
 namespace {
 
@@ -22,9 +24,7 @@ void PutWord(uint8_t* b, uint16_t v) {
 // behind it keep what they held, as whenever a path is set, and a settings
 // file made anew is written with them.
 void PutDefaults(SettingsRecord* s) {
-  s->replace_stamp = 1;
-  s->direct_screen_writes = 1;
-  s->log_changes = 1;
+  for (const SwitchSetting& w : kSwitchSettings) s->*w.field = w.by_default;
   SetLogPath(s, kDefaultLogPath);
 }
 
@@ -56,10 +56,10 @@ const char* HoldsNoSettings(size_t n) {
 
 std::array<uint8_t, kSettingsSize> EncodeSettings(const SettingsRecord& s) {
   std::array<uint8_t, kSettingsSize> b{};
-  PutWord(&b[0], s.replace_stamp);
-  PutWord(&b[2], s.direct_screen_writes);
-  PutWord(&b[4], s.log_changes);
-  std::copy(s.log_path.begin(), s.log_path.end(), b.begin() + 6);
+  for (const SwitchSetting& w : kSwitchSettings) {
+    PutWord(&b[w.offset], s.*w.field);
+  }
+  std::copy(s.log_path.begin(), s.log_path.end(), b.begin() + kLogPathOffset);
   return b;
 }
 
@@ -68,10 +68,10 @@ void DecodeSettings(const uint8_t* bytes, size_t n, SettingsRecord* s) {
   // bytes it has, a flag's low byte included.
   std::array<uint8_t, kSettingsSize> b = EncodeSettings(*s);
   std::memcpy(b.data(), bytes, std::min<size_t>(n, kSettingsSize));
-  s->replace_stamp = Word(&b[0]);
-  s->direct_screen_writes = Word(&b[2]);
-  s->log_changes = Word(&b[4]);
-  std::copy(b.begin() + 6, b.end(), s->log_path.begin());
+  for (const SwitchSetting& w : kSwitchSettings) {
+    s->*w.field = Word(&b[w.offset]);
+  }
+  std::copy(b.begin() + kLogPathOffset, b.end(), s->log_path.begin());
 }
 
 std::string LogPathText(const SettingsRecord& s) {

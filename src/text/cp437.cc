@@ -94,8 +94,6 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = MakeGlyphs();
 
 const Utf8Glyph& Cp437Glyph(uint8_t byte) { return kGlyphs[byte]; }
 
-char32_t Cp437CodePoint(uint8_t byte) { return CodePointOf(byte); }
-
 char Cp437Ascii(uint8_t byte) {
   if (byte < 0x20) return kLowAscii[byte];
   if (byte < 0x7F) return static_cast<char>(byte);

@@ -18,9 +18,6 @@ struct Utf8Glyph {
 // their pictographs (smiley, card suits, arrows, house).
 const Utf8Glyph& Cp437Glyph(uint8_t byte);
 
-// The Unicode code point drawn for `byte` (0x00 and 0xFF give a blank).
-char32_t Cp437CodePoint(uint8_t byte);
-
 // A printable ASCII character that looks like `byte`'s glyph: box drawing
 // becomes + - = |, blocks and shades # : . and letters lose their accents.
 char Cp437Ascii(uint8_t byte);

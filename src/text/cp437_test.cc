@@ -13,6 +13,22 @@ std::string GlyphText(uint8_t b) {
   return std::string(g.bytes, g.size);
 }
 
+// The code point `byte` is drawn as, read back from its glyph's UTF-8.
+char32_t CodePointDrawn(uint8_t byte) {
+  const std::string text = GlyphText(byte);
+  const auto b = [&text](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+  };
+  switch (text.size()) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    default:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  }
+}
+
 TEST(Cp437Test, ControlBytesArePictographs) {
   std::string low;
   for (int b = 1; b < 0x20; ++b) low += GlyphText(static_cast<uint8_t>(b));
@@ -60,7 +76,7 @@ TEST(Cp437Test, EveryGlyphIsPrintableAndDistinct) {
       const unsigned char u = static_cast<unsigned char>(ch);
       EXPECT_FALSE(u < 0x20 || u == 0x7F) << b;
     }
-    const char32_t cp = Cp437CodePoint(static_cast<uint8_t>(b));
+    const char32_t cp = CodePointDrawn(static_cast<uint8_t>(b));
     if (b != 0 && b != 0xFF && b != ' ') {
       EXPECT_TRUE(seen.insert(cp).second) << b;
     }
@@ -81,7 +97,7 @@ TEST(Cp437Test, AsciiLookAlikes) {
 TEST(Cp437Test, TypedCharactersMapBackToTheirBytes) {
   for (int b = 1; b < 0xFF; ++b) {
     if (b == ' ') continue;
-    EXPECT_EQ(Cp437FromCodePoint(Cp437CodePoint(static_cast<uint8_t>(b))), b);
+    EXPECT_EQ(Cp437FromCodePoint(CodePointDrawn(static_cast<uint8_t>(b))), b);
   }
   EXPECT_EQ(Cp437FromCodePoint(U'β'), 0xE1);
   EXPECT_EQ(Cp437FromCodePoint(0x00A0), 0xFF);

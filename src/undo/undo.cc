@@ -11,7 +11,7 @@
 
 namespace kelvor {
 
-bool ReadUndoJournal(ReportContext& ctx, uint32_t keep_serial, Journal* journal,
+bool ReadUndoJournal(VerbContext& ctx, uint32_t keep_serial, Journal* journal,
                      std::string* damage) {
   const std::string host = ctx.host_path(kJournalFileName);
   // Another account's journal would have its values written into users.
@@ -55,7 +55,7 @@ std::string NoSuchRunText(uint32_t run, const Journal& journal,
   return text + shown_journal + " (it holds " + holds + ")";
 }
 
-bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
+bool RunFitsJournal(VerbContext& ctx, const Journal& journal,
                     const JournalRun& run) {
   std::string misfit;
   const IoStatus s =
@@ -74,15 +74,15 @@ bool RunFitsJournal(ReportContext& ctx, const Journal& journal,
   return true;
 }
 
-int RunUndo(const UndoRequest& request, ReportContext& ctx) {
-  ReportWriter writer(request.format, *ctx.out);
+int RunUndo(const UndoRequest& request, VerbContext& ctx) {
+  FormatWriter writer(request.format, *ctx.out);
   switch (request.verb) {
     case UndoVerb::kList:
       return ListRuns(request, writer, ctx);
     case UndoVerb::kRestore:
       return RestoreRun(request, writer, ctx);
   }
-  return kReportBadUsage;
+  return kVerbBadUsage;
 }
 
 }  // namespace kelvor

@@ -4,13 +4,13 @@
 #ifndef KELVOR_UNDO_UNDO_H_
 #define KELVOR_UNDO_UNDO_H_
 
-#include "report/report.h"
+#include "cli/verb_context.h"
 #include "undo/undo_args.h"
 
 namespace kelvor {
 
-// Runs one verb; returns the exit status (kReportOk, kReportFailed).
-int RunUndo(const UndoRequest& request, ReportContext& ctx);
+// Runs one verb; returns the exit status (kVerbOk, kVerbFailed).
+int RunUndo(const UndoRequest& request, VerbContext& ctx);
 
 }  // namespace kelvor
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/command_line.h"
 #include "host/version.h"
-#include "report/report_args.h"
 
 namespace kelvor {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "report/report_args.h"
-#include "report/report_output.h"
+#include "cli/command_line.h"
+#include "cli/output.h"
 
 namespace kelvor {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/testing/run_binary.h"
 #include "host/testing/temp_dir.h"
-#include "report/testing/run_binary.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/format_writer.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
-#include "report/report_writer.h"
 #include "undo/undo.h"
 #include "undo/undo_verbs.h"
 
@@ -102,10 +102,10 @@ std::vector<std::string> KeptAsideJournals(Env& env) {
   return names;
 }
 
-int ListRuns(const UndoRequest&, ReportWriter& writer, ReportContext& ctx) {
+int ListRuns(const UndoRequest&, FormatWriter& writer, VerbContext& ctx) {
   Journal journal;
   std::string damage;
-  if (!ReadUndoJournal(ctx, 0, &journal, &damage)) return kReportFailed;
+  if (!ReadUndoJournal(ctx, 0, &journal, &damage)) return kVerbFailed;
   const std::vector<std::string> kept = KeptAsideJournals(*ctx.env);
   const std::string shown = ShownPath(ctx.host_path(kJournalFileName));
 
@@ -142,7 +142,7 @@ int ListRuns(const UndoRequest&, ReportWriter& writer, ReportContext& ctx) {
   writer.End({{"runs", static_cast<long long>(count)},
               {"kept_aside", static_cast<long long>(kept.size())}},
              lines);
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

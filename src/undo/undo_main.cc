@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/program_frame.h"
 #include "host/process_start.h"
 #include "host/stop_signal.h"
-#include "report/program_frame.h"
 #include "undo/undo.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const kelvor::UndoRequest& request = parsed.request;
   return kelvor::RunVerbInFolder(
       "kelvor-undo", stdout_fd, request.dir,
-      [&request](kelvor::ReportContext& ctx) {
+      [&request](kelvor::VerbContext& ctx) {
         return kelvor::RunUndo(request, ctx);
       },
       [&request](const std::string& failure) {

@@ -122,7 +122,7 @@ std::string UserText(int64_t user) {
 class Restore : public ChangeMode {
  public:
   Restore(std::span<const JournalEntry> entries, const UndoRequest& r,
-          ReportWriter& writer, RestoreLog& log)
+          FormatWriter& writer, RestoreLog& log)
       : entries_(entries), r_(r), writer_(writer), log_(log) {}
 
   long restored = 0;
@@ -180,7 +180,7 @@ class Restore : public ChangeMode {
         ++as_before;
         break;
     }
-    if (r_.format == Format::kTable) {
+    if (writer_.ForTheTerminal()) {
       row_.day = DayText(GetStamp(row_.record));
       row_.to_day = DayText(row_.to_date);
     }
@@ -191,20 +191,20 @@ class Restore : public ChangeMode {
  private:
   std::span<const JournalEntry> entries_;
   const UndoRequest& r_;
-  ReportWriter& writer_;
+  FormatWriter& writer_;
   RestoreLog& log_;
   RestoreRow row_;  // the entry in hand
 };
 
 }  // namespace
 
-int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
+int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   Env& env = *ctx.env;
   SettingsRecord settings;
   bool found = false;
   if (const IoStatus s = ReadSettings(env, &settings, &found); !s.ok()) {
     NoteFailure(ctx, s.ToString());
-    return kReportFailed;
+    return kVerbFailed;
   }
   // The night's lock: a restore beside a running night would race it for
   // the same records. A folder without KELVOR.DAT has no night to race.
@@ -214,21 +214,21 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
       (s.error() == EWOULDBLOCK || s.error() == EAGAIN)) {
     NoteFailure(
         ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   // The run's number is its serial: one read keeps its entries.
   Journal journal;
   std::string damage;
   const uint32_t serial = r.run;
-  if (!ReadUndoJournal(ctx, serial, &journal, &damage)) return kReportFailed;
+  if (!ReadUndoJournal(ctx, serial, &journal, &damage)) return kVerbFailed;
   const std::string shown_journal = ShownPath(ctx.host_path(kJournalFileName));
   const JournalRun* kept = FindRun(journal, serial);
   if (kept == nullptr) {
     NoteFailure(ctx, NoSuchRunText(serial, journal, shown_journal));
-    return kReportFailed;
+    return kVerbFailed;
   }
-  if (!RunFitsJournal(ctx, journal, *kept)) return kReportFailed;
+  if (!RunFitsJournal(ctx, journal, *kept)) return kVerbFailed;
   const JournalRun& run = *kept;
 
   const StartTime start = ReadStartTime(env);
@@ -236,7 +236,7 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
   if (!r.dry_run && !log.Open(env, settings)) {
     NoteFailure(ctx, "change log " + FailureText(log.failure(), log.path()) +
                          " (set its path with kelvor CONFIG)");
-    return kReportFailed;
+    return kVerbFailed;
   }
   std::unique_ptr<File> users;
   // A dry run changes nothing, not even a time stamp: read only.
@@ -245,7 +245,7 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
                               : OpenUserFile(env, &users);
   if (!opened.ok()) {
     NoteFailure(ctx, opened.ToString());
-    return kReportFailed;
+    return kVerbFailed;
   }
 
   RunStart undo;
@@ -342,9 +342,9 @@ int RestoreRun(const UndoRequest& r, ReportWriter& writer, ReportContext& ctx) {
              lines);
   if (!ok) {
     NoteFailure(ctx, failure);
-    return kReportFailed;
+    return kVerbFailed;
   }
-  return kReportOk;
+  return kVerbOk;
 }
 
 }  // namespace kelvor

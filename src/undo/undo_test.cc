@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/testing/table_width.h"
 #include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "report/testing/report_run.h"
-#include "report/testing/table_width.h"
 #include "settings/settings.h"
 #include "undo/testing/undo_world.h"
 #include "userfile/testing/user_fixture.h"

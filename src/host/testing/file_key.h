@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/ascii.h"
+#include "text/ascii.h"
 
 namespace kelvor {
 

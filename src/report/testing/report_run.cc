@@ -1,30 +1,10 @@
 #include "report/testing/report_run.h"
 
-#include "host/ascii.h"
 #include "host/testing/mem_env.h"
 #include "report/report.h"
+#include "text/ascii.h"
 
 namespace kelvor {
-
-ContextRun RunInContext(Env& env,
-                        const std::function<int(ReportContext&)>& verb) {
-  ContextRun run;
-  Output out([&run](const char* bytes, size_t n) {
-    run.out.append(bytes, n);
-    return true;
-  });
-  Diagnostics diag;
-  ReportContext ctx;
-  ctx.env = &env;
-  ctx.diag = &diag;
-  ctx.out = &out;
-  ctx.host_path = [](const std::string& name) { return name; };
-  run.status = verb(ctx);
-  out.Flush();
-  run.reason = diag.reason();
-  run.notice = ctx.notice;
-  return run;
-}
 
 ReportRun RunReportOver(const FileSet& files,
                         const std::vector<std::string>& args,
@@ -41,13 +21,12 @@ ReportRun RunReportOver(const FileSet& files,
   ReportRun run;
   const ParsedArgs parsed = ParseReportArgs(args);
   if (parsed.outcome != ArgsOutcome::kRun) {
-    run.status =
-        parsed.outcome == ArgsOutcome::kBad ? kReportBadUsage : kReportOk;
+    run.status = parsed.outcome == ArgsOutcome::kBad ? kVerbBadUsage : kVerbOk;
     (parsed.outcome == ArgsOutcome::kBad ? run.error : run.out) =
         parsed.message;
     return run;
   }
-  const ContextRun ran = RunInContext(env, [&parsed](ReportContext& ctx) {
+  const ContextRun ran = RunInContext(env, [&parsed](VerbContext& ctx) {
     return RunReport(parsed.request, ctx);
   });
   run.status = ran.status;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/testing/context_run.h"
 #include "control/testing/traced_run.h"
 #include "host/testing/fault_env.h"
 #include "host/testing/mem_env.h"
@@ -21,18 +22,6 @@ struct ReportRun {
   std::string notice;  // said on standard error with status 0
   FileSet files;       // every file afterwards, names upper-cased
 };
-
-// A verb run in a context over `env` as the programs run it, its output
-// and its standard-error text kept: for kelvor-report's and kelvor-undo's
-// tests alike.
-struct ContextRun {
-  int status = -1;
-  std::string out;
-  std::string reason;  // the failure's line, "" for none
-  std::string notice;
-};
-ContextRun RunInContext(Env& env,
-                        const std::function<int(ReportContext&)>& verb);
 
 ReportRun RunReportOver(const FileSet& files,
                         const std::vector<std::string>& args,

@@ -1,12 +1,11 @@
 #include "undo/testing/undo_world.h"
 
+#include "cli/testing/context_run.h"
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
 #include "control/program.h"
 #include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
-#include "report/report.h"
-#include "report/testing/report_run.h"
 #include "settings/settings.h"
 #include "undo/undo.h"
 
@@ -85,13 +84,12 @@ WorldRun UndoWorld::UndoIn(Env& env, const std::vector<std::string>& args) {
   WorldRun run;
   const ParsedUndoArgs parsed = ParseUndoArgs(args);
   if (parsed.outcome != ArgsOutcome::kRun) {
-    run.status =
-        parsed.outcome == ArgsOutcome::kBad ? kReportBadUsage : kReportOk;
+    run.status = parsed.outcome == ArgsOutcome::kBad ? kVerbBadUsage : kVerbOk;
     (parsed.outcome == ArgsOutcome::kBad ? run.reason : run.out) =
         parsed.message;
     return run;
   }
-  const ContextRun ran = RunInContext(env, [&parsed](ReportContext& ctx) {
+  const ContextRun ran = RunInContext(env, [&parsed](VerbContext& ctx) {
     return RunUndo(parsed.request, ctx);
   });
   run.status = ran.status;

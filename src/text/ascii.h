@@ -1,5 +1,5 @@
-#ifndef KELVOR_HOST_ASCII_H_
-#define KELVOR_HOST_ASCII_H_
+#ifndef KELVOR_TEXT_ASCII_H_
+#define KELVOR_TEXT_ASCII_H_
 
 #include <string>
 #include <string_view>
@@ -40,4 +40,4 @@ inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_HOST_ASCII_H_
+#endif  // KELVOR_TEXT_ASCII_H_

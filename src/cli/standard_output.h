@@ -1,8 +1,8 @@
 // Standard output of a program whose output is its job (kelvor-report,
 // kelvor-undo): a closed one (held with /dev/null since the start) or a
 // failed write of it is a failure, not a silent 0.
-#ifndef KELVOR_REPORT_STANDARD_OUTPUT_H_
-#define KELVOR_REPORT_STANDARD_OUTPUT_H_
+#ifndef KELVOR_CLI_STANDARD_OUTPUT_H_
+#define KELVOR_CLI_STANDARD_OUTPUT_H_
 
 #include <cstddef>
 #include <string>
@@ -29,4 +29,4 @@ class StandardOutput {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_STANDARD_OUTPUT_H_
+#endif  // KELVOR_CLI_STANDARD_OUTPUT_H_

@@ -1,4 +1,4 @@
-#include "report/change_log_lines.h"
+#include "changelog/change_log_lines.h"
 
 #include <gtest/gtest.h>
 

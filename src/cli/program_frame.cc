@@ -1,4 +1,4 @@
-#include "report/program_frame.h"
+#include "cli/program_frame.h"
 
 #include <memory>
 
@@ -13,23 +13,23 @@ int AnswerWithoutVerb(const char* program, StandardOutput& stdout_fd,
     // One line, as every failure of the program gets: what was wrong and
     // what is expected.
     WriteDiagnosticLine(program, message);
-    return kReportBadUsage;
+    return kVerbBadUsage;
   }
-  if (stdout_fd.Write(message.data(), message.size())) return kReportOk;
+  if (stdout_fd.Write(message.data(), message.size())) return kVerbOk;
   WriteDiagnosticLine(program, stdout_fd.Failure());
-  return kReportFailed;
+  return kVerbFailed;
 }
 
 int RunVerbInFolder(
     const char* program, StandardOutput& stdout_fd, const std::string& dir,
-    const std::function<int(ReportContext&)>& verb,
+    const std::function<int(VerbContext&)>& verb,
     const std::function<std::string(const std::string&)>& lost_line) {
   const std::string folder = dir.empty() ? std::string(".") : dir;
   std::unique_ptr<Env> env = NewPosixEnv(folder);
   Output out(
       [&](const char* bytes, size_t n) { return stdout_fd.Write(bytes, n); });
   Diagnostics diag;
-  ReportContext ctx;
+  VerbContext ctx;
   ctx.env = env.get();
   ctx.diag = &diag;
   ctx.out = &out;
@@ -43,16 +43,16 @@ int RunVerbInFolder(
   if (!dir.empty() && (!env->Inspect(".", &here).ok() || !here.folder)) {
     NoteFailure(ctx, AbsoluteHostPath(folder) + ": no such folder");
     WriteDiagnosticLine(program, diag.reason());
-    return kReportFailed;
+    return kVerbFailed;
   }
   int status = verb(ctx);
   const bool written = out.Flush() && stdout_fd.ok();
-  if (!written && status == kReportOk) {
+  if (!written && status == kVerbOk) {
     const std::string failure = stdout_fd.Failure();
     NoteFailure(ctx, lost_line ? lost_line(failure) : failure);
-    status = kReportFailed;
+    status = kVerbFailed;
   }
-  if (status != kReportOk) {
+  if (status != kVerbOk) {
     WriteDiagnosticLine(program, diag.reason());
   } else if (!ctx.notice.empty()) {
     WriteDiagnosticLine(program, ctx.notice);

@@ -1,4 +1,4 @@
-#include "report/testing/run_binary.h"
+#include "cli/testing/run_binary.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

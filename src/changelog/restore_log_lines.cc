@@ -1,4 +1,4 @@
-#include "report/restore_log_lines.h"
+#include "changelog/restore_log_lines.h"
 
 #include <string>
 

@@ -2,12 +2,12 @@
 // (changelog/restore_log_format.h): each of a restore's lines is given the
 // kind of the night's line that plays its part, so that a reader of runs
 // and users takes both alike.
-#ifndef KELVOR_REPORT_RESTORE_LOG_LINES_H_
-#define KELVOR_REPORT_RESTORE_LOG_LINES_H_
+#ifndef KELVOR_CHANGELOG_RESTORE_LOG_LINES_H_
+#define KELVOR_CHANGELOG_RESTORE_LOG_LINES_H_
 
 #include <string_view>
 
-#include "report/change_log_lines.h"
+#include "changelog/change_log_lines.h"
 
 namespace kelvor {
 
@@ -20,4 +20,4 @@ LogLine ParseAnyLogLine(std::string_view line, bool* restore);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_RESTORE_LOG_LINES_H_
+#endif  // KELVOR_CHANGELOG_RESTORE_LOG_LINES_H_

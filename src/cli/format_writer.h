@@ -1,12 +1,12 @@
 // The three forms a verb's rows are written in, each from the verb's
-// columns (report_columns.h): a table, TSV and a JSON document. A verb
-// hands its columns, its rows and its summary to a ReportWriter, which
+// columns (columns.h): a table, TSV and a JSON document. A verb
+// hands its columns, its rows and its summary to a FormatWriter, which
 // passes them to the writer of the format asked for.
 //
 // Every row is written in place (Output::Room), its columns unrolled at
 // compile time: a preview may list a million users.
-#ifndef KELVOR_REPORT_REPORT_WRITER_H_
-#define KELVOR_REPORT_REPORT_WRITER_H_
+#ifndef KELVOR_CLI_FORMAT_WRITER_H_
+#define KELVOR_CLI_FORMAT_WRITER_H_
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +14,12 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "report/report_columns.h"
-#include "report/report_output.h"
+#include "cli/columns.h"
+#include "cli/output.h"
 
 namespace kelvor {
 
-// A member of the JSON document beside its rows: what the report is about
+// A member of the JSON document beside its rows: what the output is about
 // (the night, the log) or its summary (the counts). A number or a text.
 struct Member {
   Member(const char* key, long long number) : key(key), number(number) {}
@@ -305,12 +305,12 @@ class JsonWriter {
 
 // The writer of the format asked for, the one place a verb's output asks
 // which format it is in.
-class ReportWriter {
+class FormatWriter {
  public:
-  ReportWriter(Format format, Output& out)
+  FormatWriter(Format format, Output& out)
       : format_(format), table_(out), tsv_(out), json_(out) {}
 
-  // The heading (table, TSV) or the document's start with what the report
+  // The heading (table, TSV) or the document's start with what the output
   // is about (JSON; the table says it in its summary lines, TSV not at all).
   template <typename Row, typename... Gets>
   void Begin(const ColumnsOf<Row, Gets...>& columns, Members about = {}) {
@@ -350,6 +350,13 @@ class ReportWriter {
   // line end), as members for JSON; TSV has none.
   void End(Members summary, std::string_view summary_lines);
 
+  // Whether the output has a summary (not TSV's): what it would say goes
+  // to standard error instead.
+  bool HasSummary() const { return format_ != Format::kTsv; }
+  // Whether the rows are columns a person reads on the terminal (the
+  // table's), where a long text is better broken over rows of its own.
+  bool ForTheTerminal() const { return format_ == Format::kTable; }
+
  private:
   Format format_;
   TableWriter table_;
@@ -359,4 +366,4 @@ class ReportWriter {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_REPORT_WRITER_H_
+#endif  // KELVOR_CLI_FORMAT_WRITER_H_

@@ -1,6 +1,6 @@
 // The width tests of the programs' tables share.
-#ifndef KELVOR_REPORT_TESTING_TABLE_WIDTH_H_
-#define KELVOR_REPORT_TESTING_TABLE_WIDTH_H_
+#ifndef KELVOR_CLI_TESTING_TABLE_WIDTH_H_
+#define KELVOR_CLI_TESTING_TABLE_WIDTH_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ void ExpectFits80(const std::string& table, const std::string& what);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_TESTING_TABLE_WIDTH_H_
+#endif  // KELVOR_CLI_TESTING_TABLE_WIDTH_H_

@@ -2,15 +2,15 @@
 // both: a command line that runs no verb answered, a verb run over its
 // folder with its output on standard output, and every failure, lost
 // output included, said in one line on standard error.
-#ifndef KELVOR_REPORT_PROGRAM_FRAME_H_
-#define KELVOR_REPORT_PROGRAM_FRAME_H_
+#ifndef KELVOR_CLI_PROGRAM_FRAME_H_
+#define KELVOR_CLI_PROGRAM_FRAME_H_
 
 #include <functional>
 #include <string>
 
-#include "report/report.h"
-#include "report/report_args.h"
-#include "report/standard_output.h"
+#include "cli/command_line.h"
+#include "cli/standard_output.h"
+#include "cli/verb_context.h"
 
 namespace kelvor {
 
@@ -26,9 +26,9 @@ int AnswerWithoutVerb(const char* program, StandardOutput& stdout_fd,
 // exit status, after the reason (or else a notice) went to standard error.
 int RunVerbInFolder(
     const char* program, StandardOutput& stdout_fd, const std::string& dir,
-    const std::function<int(ReportContext&)>& verb,
+    const std::function<int(VerbContext&)>& verb,
     const std::function<std::string(const std::string&)>& lost_line = {});
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_PROGRAM_FRAME_H_
+#endif  // KELVOR_CLI_PROGRAM_FRAME_H_

@@ -1,9 +1,9 @@
-// A report verb's rows, declared once for every format: a column is its
+// A verb's rows, declared once for every format: a column is its
 // table heading and width, its TSV and JSON field name, and the value it
 // takes from a row, as one of the kinds of value below. The kind says how
-// each format writes the value (report_writer.h).
-#ifndef KELVOR_REPORT_REPORT_COLUMNS_H_
-#define KELVOR_REPORT_REPORT_COLUMNS_H_
+// each format writes the value (format_writer.h).
+#ifndef KELVOR_CLI_COLUMNS_H_
+#define KELVOR_CLI_COLUMNS_H_
 
 #include <string_view>
 #include <tuple>
@@ -101,4 +101,4 @@ using KindOf = std::invoke_result_t<Get, const Row&>;
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_REPORT_COLUMNS_H_
+#endif  // KELVOR_CLI_COLUMNS_H_

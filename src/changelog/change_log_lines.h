@@ -1,8 +1,8 @@
 // The change log read back: each line of it recognised as one of the
 // lines the nightly run writes (changelog/change_log_format.h holds their
 // forms), or as a line of some other form.
-#ifndef KELVOR_REPORT_CHANGE_LOG_LINES_H_
-#define KELVOR_REPORT_CHANGE_LOG_LINES_H_
+#ifndef KELVOR_CHANGELOG_CHANGE_LOG_LINES_H_
+#define KELVOR_CHANGELOG_CHANGE_LOG_LINES_H_
 
 #include <cstdint>
 #include <memory>
@@ -65,4 +65,4 @@ class LogLineReader {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_CHANGE_LOG_LINES_H_
+#endif  // KELVOR_CHANGELOG_CHANGE_LOG_LINES_H_

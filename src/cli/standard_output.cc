@@ -1,4 +1,4 @@
-#include "report/standard_output.h"
+#include "cli/standard_output.h"
 
 #include "host/failure_text.h"
 #include "host/fd_write.h"

@@ -1,8 +1,8 @@
-// What kelvor-report prints with: standard output gathered in large
-// pieces, and the pieces its rows are made of, written in place (names,
-// subscription stamps, numbers, padded cells, JSON strings).
-#ifndef KELVOR_REPORT_REPORT_OUTPUT_H_
-#define KELVOR_REPORT_REPORT_OUTPUT_H_
+// What kelvor-report and kelvor-undo print with: standard output gathered in
+// large pieces, and the pieces their rows are made of, written in place
+// (names, subscription stamps, numbers, padded cells, JSON strings).
+#ifndef KELVOR_CLI_OUTPUT_H_
+#define KELVOR_CLI_OUTPUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +17,12 @@
 
 namespace kelvor {
 
-// How a report's rows are written: aligned columns for a person, or
+// How a verb's rows are written: aligned columns for a person, or
 // tab-separated fields or a JSON document for a script.
 enum class Format { kTable, kTsv, kJson };
 
 // Standard output, or a test's string: written once 64 KiB are pending
-// and at the end, so that a report of a million rows costs a handful of
+// and at the end, so that a million rows cost a handful of
 // system calls.
 class Output {
  public:
@@ -202,4 +202,4 @@ constexpr size_t JsonStringRoom(size_t utf8_size) { return 2 + 6 * utf8_size; }
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_REPORT_OUTPUT_H_
+#endif  // KELVOR_CLI_OUTPUT_H_

@@ -1,4 +1,4 @@
-#include "report/report_output.h"
+#include "cli/output.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::string PaddedName(const UserRecord& r, int width) {
   return shown;
 }
 
-TEST(ReportOutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
+TEST(OutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
   for (int b = 1; b < 256; ++b) {
     const std::string shown = ShownText(std::string(1, static_cast<char>(b)));
     int characters = 0;
@@ -46,7 +46,7 @@ TEST(ReportOutputTest, EveryByteShowsAsOneCharacterAndNoneAsAControl) {
   EXPECT_EQ(ShownText("Z\x82\xC9\xFE"), "Z\u00e9\u2554\u25a0");
 }
 
-TEST(ReportOutputTest, StampsShowTheirFieldsAsStored) {
+TEST(OutputTest, StampsShowTheirFieldsAsStored) {
   // Month 13, hour 31, minute 63, 31 half-seconds: shown, not mended.
   EXPECT_EQ(StampShown(DateStamp{0xFFFF, (13 << 9) | (13 << 5) | 31}),
             "1993-13-31 31:63:62");
@@ -54,7 +54,7 @@ TEST(ReportOutputTest, StampsShowTheirFieldsAsStored) {
   EXPECT_EQ(StampShown(DateStamp{0, (13 << 9) | 1}), "");  // month 0
 }
 
-TEST(ReportOutputTest, TextPadsByCharactersNotBytes) {
+TEST(OutputTest, TextPadsByCharactersNotBytes) {
   char room[64];
   EXPECT_EQ(Written(room, PutText(room, "\u00e9t\u00e9", 5)),
             "\u00e9t\u00e9  ");
@@ -62,7 +62,7 @@ TEST(ReportOutputTest, TextPadsByCharactersNotBytes) {
   EXPECT_EQ(Written(room, PutText(room, "", 2)), "  ");
 }
 
-TEST(ReportOutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
+TEST(OutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
   std::string got;
   int writes = 0;
   Output out([&](const char* bytes, size_t n) {
@@ -93,7 +93,7 @@ TEST(ReportOutputTest, PiecesOfAnySizeArriveWholeAndInOrder) {
   EXPECT_LE(writes, 5);
 }
 
-TEST(ReportOutputTest, JsonStringsReadBackAsTheyWere) {
+TEST(OutputTest, JsonStringsReadBackAsTheyWere) {
   // Every byte below 0x80 (a name shows none of the controls, but a path
   // may), quotes and backslashes, and the glyphs of every byte above.
   std::string text;
@@ -107,7 +107,7 @@ TEST(ReportOutputTest, JsonStringsReadBackAsTheyWere) {
   EXPECT_EQ(nlohmann::json::parse(json), text);
 }
 
-TEST(ReportOutputTest, HostTextStaysUtf8WhereItIsAndIsCodePage437Else) {
+TEST(OutputTest, HostTextStaysUtf8WhereItIsAndIsCodePage437Else) {
   const struct {
     std::string text;
     std::string shown;
@@ -133,7 +133,7 @@ TEST(ReportOutputTest, HostTextStaysUtf8WhereItIsAndIsCodePage437Else) {
 // byte, for every kind of name: each length, every byte value at every
 // place of a chunk and of a short and a long name, a zero byte ending it
 // early, a negative length byte.
-TEST(ReportOutputTest, CellsWrittenInPlaceAreThePaddedTexts) {
+TEST(OutputTest, CellsWrittenInPlaceAreThePaddedTexts) {
   auto check = [](const UserRecord& r) {
     for (const int width : {0, 35}) {
       char room[kShownNameRoom];
@@ -177,7 +177,7 @@ TEST(ReportOutputTest, CellsWrittenInPlaceAreThePaddedTexts) {
   }
 }
 
-TEST(ReportOutputTest, ATableCellCutsWhatIsWiderThanItsColumnsOnly) {
+TEST(OutputTest, ATableCellCutsWhatIsWiderThanItsColumnsOnly) {
   struct Case {
     std::string name;  // code page 437
     std::string cell;  // in a column of 6

@@ -1,4 +1,4 @@
-#include "host/ascii.h"
+#include "text/ascii.h"
 
 #include "gtest/gtest.h"
 

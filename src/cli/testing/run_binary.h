@@ -1,7 +1,7 @@
 // Runs a program to its end with its standard output and error caught, for
 // tests of the real executables.
-#ifndef KELVOR_REPORT_TESTING_RUN_BINARY_H_
-#define KELVOR_REPORT_TESTING_RUN_BINARY_H_
+#ifndef KELVOR_CLI_TESTING_RUN_BINARY_H_
+#define KELVOR_CLI_TESTING_RUN_BINARY_H_
 
 #include <string>
 #include <vector>
@@ -22,4 +22,4 @@ BinaryRun RunBinary(const std::vector<std::string>& argv,
 
 }  // namespace kelvor
 
-#endif  // KELVOR_REPORT_TESTING_RUN_BINARY_H_
+#endif  // KELVOR_CLI_TESTING_RUN_BINARY_H_

@@ -1,4 +1,4 @@
-#include "report/report_output.h"
+#include "cli/output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,7 +104,7 @@ char* PutRightAnyWidth(char* at, long long value, int width) {
 
 char* PutStamp(char* at, DateStamp stamp) {
   if (!stamp.HasDate()) return at;
-  // "%04d-%02d-%02d %02d:%02d:%02d" made by hand: a report may show a
+  // "%04d-%02d-%02d %02d:%02d:%02d" made by hand: a verb may show a
   // million of them. No field can exceed its digits (year at most 2107,
   // the others at most 63).
   const unsigned year = static_cast<unsigned>(stamp.Year());

@@ -1,4 +1,4 @@
-#include "report/report_writer.h"
+#include "cli/format_writer.h"
 
 namespace kelvor {
 
@@ -72,7 +72,7 @@ char* JsonWriter::Cell(char* at, RecordName v) {
                        std::string_view(name, static_cast<size_t>(end - name)));
 }
 
-void ReportWriter::PassLine(std::string_view cp437_line) {
+void FormatWriter::PassLine(std::string_view cp437_line) {
   switch (format_) {
     case Format::kTable:
       table_.PassLine(cp437_line);
@@ -83,7 +83,7 @@ void ReportWriter::PassLine(std::string_view cp437_line) {
   }
 }
 
-void ReportWriter::End(Members summary, std::string_view summary_lines) {
+void FormatWriter::End(Members summary, std::string_view summary_lines) {
   switch (format_) {
     case Format::kTable:
       table_.End(summary_lines);

@@ -1,8 +1,8 @@
-#include "report/testing/table_width.h"
+#include "cli/testing/table_width.h"
 
 #include <gtest/gtest.h>
 
-#include "report/report_output.h"
+#include "cli/output.h"
 
 namespace kelvor {
 
