@@ -17,7 +17,10 @@
 #include "control/testing/traced_run.h"
 #include "host/file_names.h"
 #include "host/testing/file_key.h"
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
 #include "settings/settings.h"
+#include "undo/testing/undo_world.h"
 #include "userfile/testing/user_fixture.h"
 #include "userfile/user_file.h"
 
@@ -313,6 +316,142 @@ TEST(FaultWalkTest, MenuSaveSurvivesEveryFailedCall) {
     }
   }
 }
+
+// The three ways records are changed, each walked with every call failed in
+// turn and held to the same rules: the status and the line on standard
+// error say what failed, no record is changed without its entry in the
+// journal, and a restore of whatever the run did gives the file back.
+struct ChangeWay {
+  const char* name;
+  std::vector<std::string> args;
+  std::string keys;
+  bool undo;  // kelvor-undo, over the files a night left
+};
+
+void PrintTo(const ChangeWay& way, std::ostream* os) { *os << way.name; }
+
+const ChangeWay kChangeWays[] = {
+    {"Night", {"20", "10", "30"}, "", false},
+    {"Utility", {"UTILITY"}, "Y20\r", false},
+    {"Restore", {"restore", "1"}, "", true},
+};
+
+const std::string kJournal = kJournalFileName;
+const std::string kJournalTemp = kJournalTempName;
+
+struct WayRun {
+  int status = -1;
+  std::string reason;
+  MemEnv mem;  // the folder after the run
+  std::map<std::pair<std::string, FileOp>, int> counts;
+};
+
+void RunWay(const ChangeWay& way, const FileSet& files,
+            const std::function<void(FaultEnv&)>& arm, WayRun* out,
+            std::vector<TracedCall>* calls = nullptr) {
+  for (const auto& [name, bytes] : files) out->mem.SetFile(name, bytes);
+  FaultEnv env(&out->mem, calls);
+  if (arm) arm(env);
+  const WorldRun run = way.undo ? UndoWorld::UndoIn(env, way.args)
+                                : UndoWorld::KelvorIn(env, way.args, way.keys);
+  out->status = run.status;
+  out->reason = run.reason;
+  for (const std::string& name :
+       {kUsers, kLog, kSettings, kJournal, kJournalTemp}) {
+    for (FileOp op : kAllFileOps) out->counts[{name, op}] = env.Count(name, op);
+  }
+}
+
+FileSet Snapshot(const MemEnv& mem) {
+  FileSet files;
+  for (const std::string& name :
+       {kUsers, kLog, kSettings, kJournal, kJournalTemp}) {
+    if (const std::string* bytes = mem.GetFile(name)) files[name] = *bytes;
+  }
+  return files;
+}
+
+class ChangeWayFaultWalkTest : public ::testing::TestWithParam<ChangeWay> {};
+
+TEST_P(ChangeWayFaultWalkTest, EveryFailedCallLeavesTheWayBack) {
+  const ChangeWay& way = GetParam();
+  FileSet start = NightFiles();
+  if (way.undo) {
+    WayRun night;
+    RunWay(kChangeWays[0], start, {}, &night);
+    ASSERT_EQ(night.status, kExitOk) << night.reason;
+    start = Snapshot(night.mem);
+  }
+  uint32_t last_serial = 0;
+  {
+    MemEnv mem;
+    for (const auto& [name, bytes] : start) mem.SetFile(name, bytes);
+    Journal journal;
+    std::string damage;
+    ASSERT_TRUE(ReadJournal(mem, kJournal, 0, &journal, &damage).ok());
+    last_serial = journal.last_serial;
+  }
+  const std::string& before = start.at(kUsers);
+  std::vector<TracedCall> calls;
+  WayRun clean;
+  RunWay(way, start, {}, &clean, &calls);
+  ASSERT_EQ(clean.status, kExitOk) << clean.reason;
+  ASSERT_NE(*clean.mem.GetFile(kUsers), before);
+  const FileSet clean_files = Snapshot(clean.mem);
+
+  int failed = 0;
+  for (const std::string& name :
+       {kUsers, kLog, kSettings, kJournal, kJournalTemp}) {
+    for (FileOp op : kAllFileOps) {
+      const int count = clean.counts[{name, op}];
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(name + " " + FileOpName(op) + " #" + std::to_string(n));
+        ++failed;
+        WayRun r;
+        RunWay(
+            way, start, [&](FaultEnv& env) { env.FailNth(name, op, n, EIO); },
+            &r);
+        // Standard error gets a line exactly when the status is 1, and it
+        // gives the system's reason.
+        ASSERT_TRUE(r.status == kExitOk || r.status == kExitFailure)
+            << r.status;
+        EXPECT_EQ(r.reason.empty(), r.status == kExitOk) << r.reason;
+        if (r.status == kExitOk) {
+          // A call whose failure is made up for: the run is the clean one.
+          EXPECT_TRUE(Snapshot(r.mem) == clean_files);
+        } else {
+          EXPECT_NE(r.reason.find("Input/output error"), std::string::npos)
+              << r.reason;
+          if (name == kUsers && (op == FileOp::kRead || op == FileOp::kWrite)) {
+            // At the user whose record the call was for (the first of a
+            // block for a block read).
+            const TracedCall* call = NthCall(calls, name, op, n);
+            ASSERT_NE(call, nullptr);
+            const std::string at =
+                std::string(op == FileOp::kWrite ? "write" : "read") +
+                " failed at user #" +
+                std::to_string(call->offset / kUserRecordSize + 1) + ": ";
+            EXPECT_NE(r.reason.find(at), std::string::npos) << r.reason;
+          }
+        }
+        ExpectWayBack(r.mem, before, last_serial);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  // Every user-file read and write, every log append and every journal
+  // write were failed once, besides the rest.
+  const int walked = clean.counts[{kUsers, FileOp::kRead}] +
+                     clean.counts[{kUsers, FileOp::kWrite}] +
+                     clean.counts[{kLog, FileOp::kAppend}];
+  EXPECT_GT(failed, walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChangeWayFaultWalkTest,
+                         ::testing::ValuesIn(kChangeWays),
+                         [](const ::testing::TestParamInfo<ChangeWay>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The number (from 1) of the fresh read of `user`'s record among `calls`.
 int FreshReadOf(const std::vector<TracedCall>& calls, long user) {

@@ -6,7 +6,6 @@
 // of the run, run over that state, gives the file before the run back.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 
 namespace kelvor {
 namespace {
-
-using Json = nlohmann::json;
 
 const std::vector<std::string> kFiles = {"SFUSERS.DAT", "KELVOR.DAT",
                                          "KELVOR.LOG", kJournalFileName,
@@ -71,48 +68,7 @@ void CheckState(const std::map<std::string, std::string>& crashed,
                 const std::string& what) {
   SCOPED_TRACE(what);
   UndoWorld w = WorldOf(crashed);
-  const std::string users = w.File("SFUSERS.DAT");
-  ASSERT_EQ(users.size(), before.size());
-  Journal journal;
-  std::string damage;
-  ASSERT_TRUE(
-      ReadJournal(w.mem(), kJournalFileName, 0, &journal, &damage).ok());
-  ASSERT_EQ(damage, "");
-  const bool ours =
-      !journal.runs.empty() && journal.runs.back().start.serial > last_serial;
-  std::vector<JournalEntry> entries;
-  if (ours) {
-    Journal kept;
-    ASSERT_TRUE(ReadJournal(w.mem(), kJournalFileName,
-                            journal.runs.back().start.serial, &kept, &damage)
-                    .ok());
-    entries = kept.runs.back().entries;
-  }
-  for (size_t i = 0; i * kUserRecordSize < users.size(); ++i) {
-    const size_t at = i * kUserRecordSize;
-    if (users.compare(at, kUserRecordSize, before, at, kUserRecordSize) == 0) {
-      continue;
-    }
-    const UserRecord was = FromBytes(before, i);
-    const UserRecord now = FromBytes(users, i);
-    bool covered = false;
-    for (const JournalEntry& e : entries) {
-      covered = covered || (e.index == i &&
-                            HoldsFields(e, was, e.old_level, e.old_stamp) &&
-                            HoldsFields(e, now, e.new_level, e.new_stamp));
-    }
-    ASSERT_TRUE(covered) << "record " << i << " changed without its entry";
-  }
-  if (!ours) return;
-  // The newest run listed is this one, whatever number it goes by.
-  const WorldRun list =
-      UndoWorld::UndoIn(w.mem(), {"list", "--format", "json"});
-  ASSERT_EQ(list.status, 0) << list.reason;
-  const Json doc = Json::parse(list.out);
-  const std::string run = std::to_string(doc["rows"][0]["run"].get<long>());
-  const WorldRun restore = UndoWorld::UndoIn(w.mem(), {"restore", run});
-  EXPECT_EQ(restore.status, 0) << restore.reason;
-  EXPECT_TRUE(w.File("SFUSERS.DAT") == before) << "not given back";
+  ExpectWayBack(w.mem(), before, last_serial);
 }
 
 // Crashes `run` over `start` after each of its calls, in each drop.

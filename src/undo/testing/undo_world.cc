@@ -1,13 +1,19 @@
 #include "undo/testing/undo_world.h"
 
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
 #include "cli/testing/context_run.h"
 #include "console/testing/fake_console.h"
 #include "control/dispatch.h"
 #include "control/program.h"
 #include "control/testing/traced_run.h"
 #include "journal/journal_format.h"
+#include "journal/journal_reader.h"
 #include "settings/settings.h"
 #include "undo/undo.h"
+#include "userfile/testing/user_fixture.h"
 
 namespace kelvor {
 namespace {
@@ -105,6 +111,68 @@ std::string UndoWorld::File(const std::string& name) const {
 
 bool UndoWorld::Exists(const std::string& name) const {
   return mem_.GetFile(name) != nullptr;
+}
+
+namespace {
+
+// The file as `env` holds it, "<unreadable>" where it cannot be read.
+std::string WholeFile(Env& env, const std::string& name) {
+  std::unique_ptr<File> f;
+  uint64_t size = 0;
+  if (!env.Open(name, OpenMode::kRead, &f).ok() || !f->Size(&size).ok()) {
+    return "<unreadable>";
+  }
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  if (!f->ReadAt(0, bytes.data(), bytes.size(), &got).ok() || got != size) {
+    return "<unreadable>";
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void ExpectWayBack(Env& env, const std::string& before, uint32_t last_serial) {
+  const std::string users = WholeFile(env, "SFUSERS.DAT");
+  ASSERT_EQ(users.size(), before.size());
+  Journal journal;
+  std::string damage;
+  ASSERT_TRUE(ReadJournal(env, kJournalFileName, 0, &journal, &damage).ok());
+  ASSERT_EQ(damage, "");
+  const bool ours =
+      !journal.runs.empty() && journal.runs.back().start.serial > last_serial;
+  std::vector<JournalEntry> entries;
+  if (ours) {
+    Journal kept;
+    ASSERT_TRUE(ReadJournal(env, kJournalFileName,
+                            journal.runs.back().start.serial, &kept, &damage)
+                    .ok());
+    entries = kept.runs.back().entries;
+  }
+  for (size_t i = 0; i * kUserRecordSize < users.size(); ++i) {
+    const size_t at = i * kUserRecordSize;
+    if (users.compare(at, kUserRecordSize, before, at, kUserRecordSize) == 0) {
+      continue;
+    }
+    const UserRecord was = FromBytes(before, i);
+    const UserRecord now = FromBytes(users, i);
+    bool covered = false;
+    for (const JournalEntry& e : entries) {
+      covered = covered || (e.index == i &&
+                            HoldsFields(e, was, e.old_level, e.old_stamp) &&
+                            HoldsFields(e, now, e.new_level, e.new_stamp));
+    }
+    ASSERT_TRUE(covered) << "record " << i << " changed without its entry";
+  }
+  if (!ours) return;
+  // The newest run listed is this one, whatever number it goes by.
+  const WorldRun list = UndoWorld::UndoIn(env, {"list", "--format", "json"});
+  ASSERT_EQ(list.status, 0) << list.reason;
+  const nlohmann::json doc = nlohmann::json::parse(list.out);
+  const std::string run = std::to_string(doc["rows"][0]["run"].get<long>());
+  const WorldRun restore = UndoWorld::UndoIn(env, {"restore", run});
+  EXPECT_EQ(restore.status, 0) << restore.reason;
+  EXPECT_TRUE(WholeFile(env, "SFUSERS.DAT") == before) << "not given back";
 }
 
 }  // namespace kelvor

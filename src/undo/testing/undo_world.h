@@ -60,6 +60,14 @@ class UndoWorld {
 // any file in the run, for "changes nothing".
 int WritesOf(const FaultEnv& env, const std::vector<std::string>& names);
 
+// What a run over `env`'s folder must have left, however it ended: every
+// record of SFUSERS.DAT that differs from `before` (the file before the
+// run) has its entry in the newest run of the journal as read back, if
+// that run is newer than `last_serial` (the newest before it), and
+// kelvor-undo's restore of that run gives `before` back. Fails the test
+// where either does not hold.
+void ExpectWayBack(Env& env, const std::string& before, uint32_t last_serial);
+
 }  // namespace kelvor
 
 #endif  // KELVOR_UNDO_TESTING_UNDO_WORLD_H_
