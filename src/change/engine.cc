@@ -32,6 +32,16 @@ void FileCandidates::Read(int64_t first_slot, CandidateBlock* b) {
   b->failed_user = first_slot + static_cast<int64_t>(b->count) + 1;
 }
 
+EntryCandidates::EntryCandidates(File& file,
+                                 std::span<const JournalEntry> entries)
+    : file_(file),
+      next_([entries, given = false](std::vector<JournalEntry>* piece) mutable {
+        piece->clear();
+        if (!given) piece->assign(entries.begin(), entries.end());
+        given = true;
+        return IoStatus::Ok();
+      }) {}
+
 void EntryCandidates::Read(int64_t first_slot, CandidateBlock* b) {
   b->records.resize(kRecordsPerBlock);
   b->first_slot = first_slot;
@@ -40,9 +50,30 @@ void EntryCandidates::Read(int64_t first_slot, CandidateBlock* b) {
   b->trailing_bytes = 0;
   b->failed = IoStatus::Ok();
   b->last = false;
-  for (size_t i = static_cast<size_t>(first_slot);
-       i < entries_.size() && b->count < kRecordsPerBlock; ++i) {
-    const int64_t index = static_cast<int64_t>(entries_[i].index);
+  // The engine is done with every block but the ones it holds, fewer than
+  // kMaxBatchBlocks behind this one.
+  const int64_t keep_from =
+      first_slot - static_cast<int64_t>(kMaxBatchBlocks * kRecordsPerBlock);
+  while (window_first_ < keep_from && !window_.empty()) {
+    window_.pop_front();
+    ++window_first_;
+  }
+  const int64_t want = first_slot + static_cast<int64_t>(kRecordsPerBlock);
+  while (!ended_ &&
+         window_first_ + static_cast<int64_t>(window_.size()) < want) {
+    if (IoStatus s = next_(&piece_); !s.ok()) {
+      b->failed = std::move(s);
+      b->failed_user = 0;  // no record of the file: the journal's read
+      ended_ = true;
+      break;
+    }
+    ended_ = piece_.empty();
+    window_.insert(window_.end(), piece_.begin(), piece_.end());
+  }
+  const int64_t held = window_first_ + static_cast<int64_t>(window_.size());
+  for (int64_t slot = first_slot; slot < held && b->count < kRecordsPerBlock;
+       ++slot) {
+    const int64_t index = static_cast<int64_t>(EntryAt(slot).index);
     bool whole = false;
     IoStatus s = ReadRecordAt(file_, index, &b->records[b->count], &whole);
     if (s.ok() && !whole) s = NoLongerWhole();
@@ -55,7 +86,8 @@ void EntryCandidates::Read(int64_t first_slot, CandidateBlock* b) {
     b->indices.push_back(index);
     ++b->count;
   }
-  b->last = static_cast<size_t>(first_slot) + b->count >= entries_.size();
+  b->last = !b->failed.ok() ||
+            (ended_ && first_slot + static_cast<int64_t>(b->count) >= held);
 }
 
 void ChangeEngine::Hold(CandidateSource& source, size_t n) {

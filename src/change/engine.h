@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -134,16 +135,33 @@ class FileCandidates : public CandidateSource {
   File& file_;
 };
 
-// The records a run's entries name, in the entries' order.
+// The next piece of a run's entries put in place of *piece; none at the
+// run's end.
+using NextEntries = std::function<IoStatus(std::vector<JournalEntry>* piece)>;
+
+// The records a run's entries name, in the entries' order, the entries
+// taken a piece at a time: a restore of a million-user night holds the
+// entries of the blocks in hand, not the run's.
 class EntryCandidates : public CandidateSource {
  public:
-  EntryCandidates(File& file, std::span<const JournalEntry> entries)
-      : file_(file), entries_(entries) {}
+  EntryCandidates(File& file, NextEntries next)
+      : file_(file), next_(std::move(next)) {}
+  // All of them at once.
+  EntryCandidates(File& file, std::span<const JournalEntry> entries);
   void Read(int64_t first_slot, CandidateBlock* b) override;
+  // The entry of the candidate at `slot`, one of a block read and not yet
+  // done with (the engine holds no more than kMaxBatchBlocks of them).
+  const JournalEntry& EntryAt(int64_t slot) const {
+    return window_[static_cast<size_t>(slot - window_first_)];
+  }
 
  private:
   File& file_;
-  std::span<const JournalEntry> entries_;
+  NextEntries next_;
+  std::deque<JournalEntry> window_;  // from the slot window_first_ on
+  int64_t window_first_ = 0;
+  bool ended_ = false;  // next_ gave its last
+  std::vector<JournalEntry> piece_;
 };
 
 // Blocks held for a batch: its entries are planned over as many blocks,

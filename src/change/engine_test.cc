@@ -1,14 +1,14 @@
 #include "change/engine.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/testing/fault_env.h"
@@ -312,8 +312,8 @@ TEST(ChangeEngineTest, ARealFileCutWhileTheWalkRunsNeverGrowsBack) {
     night.meddle = restore.meddle = [&](int64_t slot) {
       if (slot == 0) go = true;
     };
-    const ChangeRun run = round % 2 == 0 ? engine.Run(file, night)
-                                         : engine.Run(named, restore);
+    const ChangeRun run =
+        round % 2 == 0 ? engine.Run(file, night) : engine.Run(named, restore);
     go = true;
     cutter.join();
     struct stat st {};
@@ -353,6 +353,57 @@ TEST(ChangeEngineTest, AJournalThatFailsStopsTheWalkBeforeTheRecord) {
     EXPECT_EQ(run.at_user, 3);
     EXPECT_EQ(w.Users(), LoweredFile(now, 2));
   }
+}
+
+}  // namespace
+}  // namespace kelvor
+
+namespace kelvor {
+namespace {
+
+// A restore's entries come a piece at a time, and the engine asks for the
+// next piece only when the blocks in hand need it: however long the run,
+// what is held stays a few blocks' worth. Every entry is still walked, in
+// order, and its record changed.
+TEST(ChangeEngineTest, EntriesAreTakenAPieceAtATime) {
+  const int64_t kUsers = 12 * kBlock;
+  World w(Bytes(Users(static_cast<int>(kUsers))));
+  const size_t kPiece = 100;
+  int64_t given = 0;
+  int64_t most_ahead = 0;  // entries given past the candidate in hand
+  class Seen : public Lower {
+   public:
+    std::function<void(int64_t)> at;
+    void Before(int64_t slot, const UserRecord& r) override {
+      at(slot);
+      Lower::Before(slot, r);
+    }
+  } mode;
+  mode.at = [&](int64_t slot) {
+    most_ahead = std::max(most_ahead, given - slot);
+  };
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(OpenUserFile(w.env, &f).ok());
+  JournalWriter journal(w.env, RunStart{});
+  UserRecord buffer;
+  ChangeEngine engine(w.env, *f, &journal, &buffer);
+  EntryCandidates entries(*f, [&](std::vector<JournalEntry>* piece) {
+    piece->clear();
+    for (size_t k = 0; k < kPiece && given < kUsers; ++k) {
+      JournalEntry e;
+      e.index = static_cast<uint64_t>(given++);
+      piece->push_back(e);
+    }
+    return IoStatus::Ok();
+  });
+  const ChangeRun run = engine.Run(entries, mode);
+  EXPECT_EQ(run.stop, ChangeStop::kDone);
+  EXPECT_EQ(run.changed, kUsers);
+  EXPECT_EQ(given, kUsers);
+  ASSERT_EQ(static_cast<int64_t>(mode.seen.size()), kUsers);
+  EXPECT_EQ(mode.seen.back(), kUsers - 1);
+  EXPECT_LE(most_ahead, static_cast<int64_t>(kMaxBatchBlocks + 1) * kBlock +
+                            static_cast<int64_t>(kPiece));
 }
 
 }  // namespace

@@ -245,6 +245,104 @@ IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
   return IoStatus::Ok();
 }
 
+class RunEntryReader::Frames {
+ public:
+  Frames(std::unique_ptr<File> file, uint64_t size, uint16_t version,
+         uint64_t at, uint32_t serial)
+      : file_(std::move(file)),
+        chunks_(*file_, size),
+        size_(size),
+        version_(version),
+        at_(at),
+        serial_(serial) {}
+
+  IoStatus Next(std::vector<JournalEntry>* entries) {
+    entries->clear();
+    while (!ended_) {
+      bool found = false;
+      FrameType type = FrameType::kStart;
+      const uint8_t* payload = nullptr;
+      IoStatus s =
+          WholeFrameAt(chunks_, at_, size_, version_, &found, &type, &payload);
+      if (!s.ok()) return s;
+      if (!found) {
+        // The file's end, or what the first read took for a write cut
+        // short: an unfinished run ends there.
+        if (!started_) return Changed();
+        break;
+      }
+      const uint8_t* head = nullptr;
+      bool whole = false;
+      if (s = chunks_.Get(at_, kFrameHeadSize, &head, &whole); !s.ok()) {
+        return s;
+      }
+      const uint32_t length = Get32(head + 4);
+      if (type == FrameType::kStart) {
+        RunStart start;
+        if (started_) break;  // the next run's
+        if (!DecodeStart(payload, length, &start) || start.serial != serial_) {
+          return Changed();
+        }
+        started_ = true;
+      } else if (!started_) {
+        return Changed();
+      } else if (type == FrameType::kEnd) {
+        break;
+      } else {
+        // `payload` may move with the next read of the chunks: decode now.
+        uint32_t count = 0;
+        if (!DecodeChanges(type, payload, length, &count, entries)) {
+          return Changed();
+        }
+        at_ += kFrameHeadSize + length + kFrameTailSize;
+        if (!entries->empty()) return IoStatus::Ok();
+        continue;
+      }
+      at_ += kFrameHeadSize + length + kFrameTailSize;
+    }
+    ended_ = true;
+    return IoStatus::Ok();
+  }
+
+ private:
+  static IoStatus Changed() {
+    return IoStatus::Refused(EIO, "the journal changed while it was read", {});
+  }
+
+  std::unique_ptr<File> file_;
+  Chunks chunks_;
+  uint64_t size_;
+  uint16_t version_;
+  uint64_t at_;
+  uint32_t serial_;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+RunEntryReader::RunEntryReader() = default;
+RunEntryReader::~RunEntryReader() = default;
+
+IoStatus RunEntryReader::Open(Env& env, const std::string& name,
+                              const Journal& journal, const JournalRun& run) {
+  frames_.reset();
+  std::unique_ptr<File> file;
+  IoStatus s = env.Open(name, OpenMode::kRead, &file);
+  if (!s.ok()) return s;
+  uint64_t size = 0;
+  if (s = file->Size(&size); !s.ok()) return s;
+  frames_ = std::make_unique<Frames>(std::move(file), size, journal.version,
+                                     run.offset, run.start.serial);
+  return IoStatus::Ok();
+}
+
+IoStatus RunEntryReader::Next(std::vector<JournalEntry>* entries) {
+  if (frames_ == nullptr) {
+    entries->clear();
+    return IoStatus::Ok();
+  }
+  return frames_->Next(entries);
+}
+
 const JournalRun* FindRun(const Journal& journal, uint32_t serial) {
   for (const JournalRun& run : journal.runs) {
     if (run.start.serial == serial) return &run;

@@ -4,6 +4,7 @@
 #define KELVOR_JOURNAL_JOURNAL_READER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,30 @@ struct Journal {
 // status.
 IoStatus ReadJournal(Env& env, const std::string& name, uint32_t keep_serial,
                      Journal* journal, std::string* damage);
+
+// One run's entries read back a frame at a time, so that a restore of a
+// night that changed a million users holds one frame's entries, not all of
+// them. Reads the file as it was opened: a restore at the journal's bound
+// writes the kept runs anew under another name while it reads.
+class RunEntryReader {
+ public:
+  RunEntryReader();
+  ~RunEntryReader();
+  RunEntryReader(const RunEntryReader&) = delete;
+  RunEntryReader& operator=(const RunEntryReader&) = delete;
+
+  // `run` as ReadJournal found it in `journal`, read from `name`.
+  IoStatus Open(Env& env, const std::string& name, const Journal& journal,
+                const JournalRun& run);
+  // The entries of the run's next frame of changes that holds any, put in
+  // place of *entries; none once the run ends. A frame that no longer stands as
+  // the first read found it is a failure: the journal changed meanwhile.
+  IoStatus Next(std::vector<JournalEntry>* entries);
+
+ private:
+  class Frames;
+  std::unique_ptr<Frames> frames_;
+};
 
 // The run `serial` of `journal`; nullptr for none.
 const JournalRun* FindRun(const Journal& journal, uint32_t serial);

@@ -27,26 +27,21 @@ std::string EntryMisfit(const char* what, const JournalEntry& e) {
   return text;
 }
 
-std::string NightOrUtilityMisfit(const JournalRun& run) {
-  const RunStart& s = run.start;
+// "" where the entry `e` could stand in the night or utility `s`.
+std::string NightOrUtilityMisfit(const RunStart& s, const JournalEntry& e) {
   const DateStamp stamped = PackStamp(s.started);
-  for (const JournalEntry& e : run.entries) {
-    if (s.kind == RunKind::kNight) {
-      if (e.fields != (kLevelField | kStampField) ||
-          e.old_level != s.from_level || e.new_level != s.to_level) {
-        return EntryMisfit("does not go from its FROM level to its TO level",
-                           e);
-      }
-      if (!SameStamp(e.new_stamp, DateStamp{}) &&
-          !SameStamp(e.new_stamp, stamped)) {
-        return EntryMisfit("gives a date the night does not", e);
-      }
-    } else {
-      if (e.fields != kStampField || e.old_level != s.level ||
-          e.new_level != s.level || !SameStamp(e.new_stamp, stamped)) {
-        return EntryMisfit("is not the utility's new date at its level", e);
-      }
+  if (s.kind == RunKind::kNight) {
+    if (e.fields != (kLevelField | kStampField) ||
+        e.old_level != s.from_level || e.new_level != s.to_level) {
+      return EntryMisfit("does not go from its FROM level to its TO level", e);
     }
+    if (!SameStamp(e.new_stamp, DateStamp{}) &&
+        !SameStamp(e.new_stamp, stamped)) {
+      return EntryMisfit("gives a date the night does not", e);
+    }
+  } else if (e.fields != kStampField || e.old_level != s.level ||
+             e.new_level != s.level || !SameStamp(e.new_stamp, stamped)) {
+    return EntryMisfit("is not the utility's new date at its level", e);
   }
   return "";
 }
@@ -71,10 +66,21 @@ IoStatus RunMisfit(Env& env, const std::string& name, const Journal& journal,
       return IoStatus::Ok();
     }
   }
+  // The entries are read a frame at a time: a night may have changed a
+  // million users.
+  RunEntryReader entries;
+  std::vector<JournalEntry> piece;
+  IoStatus s = entries.Open(env, name, journal, run);
   if (run.start.kind != RunKind::kUndo) {
-    *misfit = NightOrUtilityMisfit(run);
-    return IoStatus::Ok();
+    while (s.ok() && (s = entries.Next(&piece)).ok() && !piece.empty()) {
+      for (const JournalEntry& e : piece) {
+        *misfit = NightOrUtilityMisfit(run.start, e);
+        if (!misfit->empty()) return IoStatus::Ok();
+      }
+    }
+    return s;
   }
+  if (!s.ok()) return s;
 
   const uint32_t restored = run.start.restores;
   if (restored == 0 || restored >= run.start.serial) {
@@ -83,27 +89,33 @@ IoStatus RunMisfit(Env& env, const std::string& name, const Journal& journal,
   }
   // Dropped past the journal's bound: nothing is left to hold its entries
   // against but the records, which the restore holds each one against.
-  if (FindRun(journal, restored) == nullptr) return IoStatus::Ok();
-  Journal with_entries;
-  std::string damage;
-  IoStatus s = ReadJournal(env, name, restored, &with_entries, &damage);
-  if (!s.ok()) return s;
-  const JournalRun* done = FindRun(with_entries, restored);
-  if (!damage.empty() || done == nullptr) {
-    *misfit = "the journal changed while it was read";
-    return IoStatus::Ok();
-  }
+  const JournalRun* done = FindRun(journal, restored);
+  if (done == nullptr) return IoStatus::Ok();
+  RunEntryReader done_entries;
+  if (s = done_entries.Open(env, name, journal, *done); !s.ok()) return s;
   // The restore walked the run's entries in order, each taken back once at
   // most (twice where the record changed under it and was read afresh).
+  std::vector<JournalEntry> done_piece;
   size_t k = 0;
-  for (const JournalEntry& e : run.entries) {
-    while (k < done->entries.size() && !TakesBack(e, done->entries[k])) ++k;
-    if (k == done->entries.size()) {
-      *misfit = EntryMisfit("takes back nothing the run it restored did", e);
-      return IoStatus::Ok();
+  for (;;) {
+    if (s = entries.Next(&piece); !s.ok()) return s;
+    if (piece.empty()) return IoStatus::Ok();
+    for (const JournalEntry& e : piece) {
+      for (;;) {
+        if (k == done_piece.size()) {
+          if (s = done_entries.Next(&done_piece); !s.ok()) return s;
+          k = 0;
+          if (done_piece.empty()) {
+            *misfit =
+                EntryMisfit("takes back nothing the run it restored did", e);
+            return IoStatus::Ok();
+          }
+        }
+        if (TakesBack(e, done_piece[k])) break;
+        ++k;
+      }
     }
   }
-  return IoStatus::Ok();
 }
 
 }  // namespace kelvor

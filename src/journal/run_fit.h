@@ -11,8 +11,8 @@
 
 namespace kelvor {
 
-// "" where `run` (read with its entries from the journal `name`, which
-// `journal` holds) fits; else why not, in a few words:
+// "" where `run` (of `journal`, as ReadJournal found it in the file
+// `name`; its entries are read from there a frame at a time) fits; else why not, in a few words:
 // - a night's entries take the level from its FROM level to its TO level
 //   and the stamp to none or to its start;
 // - a utility's keep the level and take the stamp to its start;

@@ -12,6 +12,7 @@
 #include "change/engine.h"
 #include "host/clock.h"
 #include "host/failure_text.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "settings/settings.h"
 #include "undo/restore_log.h"
@@ -121,7 +122,7 @@ std::string UserText(int64_t user) {
 // row, and every record put back its lines in the change log.
 class Restore : public ChangeMode {
  public:
-  Restore(std::span<const JournalEntry> entries, const UndoRequest& r,
+  Restore(const EntryCandidates& entries, const UndoRequest& r,
           FormatWriter& writer, RestoreLog& log)
       : entries_(entries), r_(r), writer_(writer), log_(log) {}
 
@@ -132,7 +133,7 @@ class Restore : public ChangeMode {
 
   bool Plan(int64_t slot, const UserRecord& now,
             JournalEntry* e) const override {
-    const JournalEntry& run = entries_[static_cast<size_t>(slot)];
+    const JournalEntry& run = entries_.EntryAt(slot);
     if (r_.dry_run || !HoldsFields(run, now, run.new_level, run.new_stamp)) {
       return false;
     }
@@ -140,7 +141,7 @@ class Restore : public ChangeMode {
     return true;
   }
   void Before(int64_t slot, const UserRecord& seen) override {
-    const JournalEntry& e = entries_[static_cast<size_t>(slot)];
+    const JournalEntry& e = entries_.EntryAt(slot);
     row_.user = static_cast<int64_t>(e.index) + 1;
     row_.to_level =
         (e.fields & kLevelField) != 0 ? e.old_level : SecurityLevel(seen);
@@ -189,7 +190,7 @@ class Restore : public ChangeMode {
   }
 
  private:
-  std::span<const JournalEntry> entries_;
+  const EntryCandidates& entries_;
   const UndoRequest& r_;
   FormatWriter& writer_;
   RestoreLog& log_;
@@ -217,11 +218,12 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
     return kVerbFailed;
   }
 
-  // The run's number is its serial: one read keeps its entries.
+  // The run's number is its serial. Its entries are read a frame at a
+  // time, once to see that they fit the run and once to restore them.
   Journal journal;
   std::string damage;
   const uint32_t serial = r.run;
-  if (!ReadUndoJournal(ctx, serial, &journal, &damage)) return kVerbFailed;
+  if (!ReadUndoJournal(ctx, 0, &journal, &damage)) return kVerbFailed;
   const std::string shown_journal = ShownPath(ctx.host_path(kJournalFileName));
   const JournalRun* kept = FindRun(journal, serial);
   if (kept == nullptr) {
@@ -230,6 +232,14 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   }
   if (!RunFitsJournal(ctx, journal, *kept)) return kVerbFailed;
   const JournalRun& run = *kept;
+  // Opened before this restore's own run may write the journal anew.
+  RunEntryReader entries;
+  if (const IoStatus s = entries.Open(env, kJournalFileName, journal, run);
+      !s.ok()) {
+    NoteFailure(
+        ctx, "undo journal " + FailureText(s, ctx.host_path(kJournalFileName)));
+    return kVerbFailed;
+  }
 
   const StartTime start = ReadStartTime(env);
   RestoreLog log;
@@ -262,13 +272,15 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
 
   std::string failure;     // what stopped the restore, for standard error
   int64_t stopped_at = 0;  // the user it stopped at, 0 for none
-  Restore restore(run.entries, r, writer, log);
+  EntryCandidates candidates(*users, [&entries](std::vector<JournalEntry>* p) {
+    return entries.Next(p);
+  });
+  Restore restore(candidates, r, writer, log);
   ChangeRun walk;
   if (logged) {
     UserRecord fresh;
     ChangeEngine engine(env, *users, r.dry_run ? nullptr : &undo_journal,
                         &fresh);
-    EntryCandidates candidates(*users, run.entries);
     walk = engine.Run(candidates, restore);
   }
   if (walk.stop != ChangeStop::kDone) stopped_at = walk.at_user;
