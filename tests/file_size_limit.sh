@@ -27,15 +27,18 @@ limited() { (ulimit -f "$1" && shift && exec "$@"); }
 log_ends_with() { tail -c 200 KELVOR.LOG | tr -d '\r' | grep -q -- "$1"; }
 
 # A night whose limit lies inside the user file: the records past it are
-# stored all the same, as they make the file no longer.
+# stored all the same, as they make the file no longer. Both nights start
+# at one clock reading, so that their stamps are the same.
+require_fake_time
+when='2027-01-04 04:30:00'
 cp original.dat SFUSERS.DAT
-limited 2048 "$kelvor" 20 10 0 >/dev/null 2>err
+(ulimit -f 2048 && fake_time "$when" "$kelvor" 20 10 0) >/dev/null 2>err
 status=$?
 [ "$status" = 0 ] || fail "night: status $status, not 0: $(cat err)"
 cp SFUSERS.DAT limited.dat
 cp original.dat SFUSERS.DAT
 rm -f KELVOR.UND KELVOR.LOG
-"$kelvor" 20 10 0 >/dev/null || fail "the unlimited night failed"
+fake_time "$when" "$kelvor" 20 10 0 >/dev/null || fail "the unlimited night failed"
 cmp -s limited.dat SFUSERS.DAT || fail "night: the limit changed what the night wrote"
 [ "$(stat -c %s SFUSERS.DAT)" = "$(stat -c %s original.dat)" ] ||
   fail "night: the user file changed its length"
