@@ -6,11 +6,17 @@
  * entries as the night batches them: at the first user at the level not
  * yet covered, the entries of every such user from there to the end of
  * the next 1, then 2, then 4 (and 4 ...) blocks, read ahead and held, go
- * to JOURNAL in one write (24 bytes a user and a frame around them) and
- * are synced with one fdatasync before that user's record is written.
- * Between the fresh read and the write, the file's end is asked with one
- * seek, as a run must that never writes a record past the end of a file
- * cut behind it. Nothing is shown.
+ * to JOURNAL in one write (a frame of 24 bytes a user and the name's
+ * bytes, as the night's) and are synced with one fdatasync before that
+ * user's record is written. The syncs are the night's, no more and no
+ * fewer: where JOURNAL does not exist yet, the first batch goes with the
+ * journal's head to a new file beside it, which is synced, renamed into
+ * place and its folder synced (that sync stands for the batch's); the
+ * run's end frame is appended and synced, and LOG is synced before it is
+ * closed. Between the fresh read and the write, the file's end is asked
+ * with one seek, as a run must that never writes a record past the end of
+ * a file cut behind it. Nothing is shown, and no check word is worked
+ * out.
  *   minimal_io FILE LEVEL LOG JOURNAL */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
@@ -30,7 +36,11 @@ static unsigned char held[MAX_HELD][RECORD * PER_BLOCK];
 static size_t held_records[MAX_HELD];
 static off_t held_offset[MAX_HELD];
 static int n_held, first_held, at_end;
-static unsigned char entries[12 + 24 * PER_BLOCK * MAX_HELD];
+/* A frame's head, its count, every entry with the most name bytes one
+ * holds, and its check word; the journal's head and the start frame
+ * before the first. */
+static unsigned char entries[8 + 40 + 12 + (24 + 125) * PER_BLOCK * MAX_HELD +
+                             4];
 
 static int Level(const unsigned char* r) {
   return (int16_t)(r[114] | (r[115] << 8));
@@ -70,10 +80,16 @@ int main(int argc, char** argv) {
     perror(argv[3]);
     return 1;
   }
-  const int journal = open(argv[4], O_WRONLY | O_CREAT | O_APPEND, 0666);
-  if (journal < 0) {
-    perror(argv[4]);
-    return 1;
+  int journal = open(argv[4], O_WRONLY | O_APPEND);
+  char temp[4096];
+  snprintf(temp, sizeof temp, "%s.new", argv[4]);
+  char folder[4096];
+  snprintf(folder, sizeof folder, "%s", argv[4]);
+  char* slash = strrchr(folder, '/');
+  if (slash == NULL) {
+    strcpy(folder, ".");
+  } else {
+    slash[1] = 0;
   }
   off_t next = 0;
   off_t covered_end = 0; /* byte offset after the batch's last block */
@@ -89,7 +105,11 @@ int main(int argc, char** argv) {
       const off_t at = held_offset[k0] + (off_t)(i * RECORD);
       if (at >= covered_end) {
         if (Hold(fd, batch, &next) != 0) return 1;
-        size_t n = 12;
+        /* The journal's head and the start frame, for a new journal. */
+        size_t n = journal < 0 ? 8 + 40 : 0;
+        memset(entries, 0, n);
+        const size_t frame = n;
+        n += 12;
         for (int b = 0; b < n_held && b < batch; ++b) {
           const int k = (first_held + b) % MAX_HELD;
           for (size_t j = b == 0 ? i : 0; j < held_records[k]; ++j) {
@@ -98,12 +118,30 @@ int main(int argc, char** argv) {
             memcpy(entries + n, u + 114, 2);
             memcpy(entries + n + 2, u + 152, 4);
             n += 24;
+            /* The name's bytes but the level's two among them. */
+            const int declared = (signed char)u[0] > 0 ? u[0] : 0;
+            const int name = declared - (declared > 114 ? 2 : declared == 114);
+            memcpy(entries + n, u + 1, (size_t)name);
+            n += (size_t)name;
           }
           covered_end = held_offset[k] + (off_t)(held_records[k] * RECORD);
         }
         if (batch < MAX_HELD) batch *= 2;
-        if (write(journal, entries, n) != (ssize_t)n) return 1;
-        if (fdatasync(journal) != 0) return 1;
+        memset(entries + frame, 0, 12);
+        n += 4;
+        if (journal >= 0) {
+          if (write(journal, entries, n) != (ssize_t)n) return 1;
+          if (fdatasync(journal) != 0) return 1;
+        } else {
+          const int t = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+          if (t < 0 || write(t, entries, n) != (ssize_t)n) return 1;
+          if (fdatasync(t) != 0 || close(t) != 0) return 1;
+          if (rename(temp, argv[4]) != 0) return 1;
+          const int dir = open(folder, O_RDONLY | O_DIRECTORY);
+          if (dir < 0 || fsync(dir) != 0 || close(dir) != 0) return 1;
+          journal = open(argv[4], O_WRONLY | O_APPEND);
+          if (journal < 0) return 1;
+        }
       }
       if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
       if (lseek(fd, 0, SEEK_END) < at + RECORD) return 1;
@@ -123,7 +161,12 @@ int main(int argc, char** argv) {
     --n_held;
   }
   close(fd);
-  if (close(log) != 0 || close(journal) != 0) return 1;
+  if (journal >= 0) {
+    static const unsigned char end[24];
+    if (write(journal, end, sizeof end) != (ssize_t)sizeof end) return 1;
+    if (fdatasync(journal) != 0 || close(journal) != 0) return 1;
+  }
+  if (fdatasync(log) != 0 || close(log) != 0) return 1;
   printf("%ld\n", changed);
   return 0;
 }

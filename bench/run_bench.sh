@@ -10,8 +10,8 @@
 #     costs against cat, and the night against that)
 #   quiet night in an 80 x 25 tmux terminal  vs  the same, headless
 #   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
-#     makes the same one log append per change and one undo journal write
-#     per block with changes)
+#     makes the night's one log append per change and its undo journal
+#     writes and syncs, no more and no fewer)
 #   peak RSS for 100,000 and 1,000,000 users.
 # With --against, the old build's kelvor runs beside the build's own (the
 # new one) in every round, in turns, on the same files, against the same
