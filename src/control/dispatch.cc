@@ -8,7 +8,7 @@
 #include "reset/subscription_reset.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
-#include "walk/open_error.h"
+#include "screens/open_error.h"
 
 namespace kelvor {
 

@@ -22,8 +22,8 @@
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_report.h"
-#include "walk/open_error.h"
-#include "walk/progress_bar.h"
+#include "screens/open_error.h"
+#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {

@@ -1,4 +1,4 @@
-#include "walk/progress_bar.h"
+#include "screens/progress_bar.h"
 
 #include "console/pc_colors.h"
 

@@ -1,7 +1,7 @@
 // The bar of 49 blocks driven by the bytes read from the user file; both
 // walking modes draw it, each on its own row.
-#ifndef KELVOR_WALK_PROGRESS_BAR_H_
-#define KELVOR_WALK_PROGRESS_BAR_H_
+#ifndef KELVOR_SCREENS_PROGRESS_BAR_H_
+#define KELVOR_SCREENS_PROGRESS_BAR_H_
 
 #include <cstdint>
 
@@ -44,4 +44,4 @@ inline uint64_t RecordsBeforeNextBlock(const ProgressBar& bar,
 
 }  // namespace kelvor
 
-#endif  // KELVOR_WALK_PROGRESS_BAR_H_
+#endif  // KELVOR_SCREENS_PROGRESS_BAR_H_
