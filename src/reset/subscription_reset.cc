@@ -21,7 +21,7 @@
 #include "text/ascii.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_report.h"
+#include "userfile/user_file_stderr.h"
 #include "screens/open_error.h"
 #include "screens/progress_bar.h"
 
