@@ -5,7 +5,7 @@
 #include "host/failure_text.h"
 #include "maintenance/maintenance_run.h"
 #include "menu/settings_menu.h"
-#include "reset/subscription_reset.h"
+#include "utility/utility_run.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
 #include "screens/open_error.h"

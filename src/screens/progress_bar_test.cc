@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/testing/fake_console.h"
-#include "screens/reset_screen.h"
+#include "screens/utility_screen.h"
 #include "screens/status_screen.h"
 
 namespace kelvor {

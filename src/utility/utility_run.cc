@@ -2,7 +2,7 @@
 // run's time as subscription date, so that their subscriptions count from
 // today. Nothing but the two stamp words of those users changes; nothing is
 // logged.
-#include "reset/subscription_reset.h"
+#include "utility/utility_run.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,8 @@
 #include "host/exit_status.h"
 #include "host/version.h"
 #include "journal/journal_writer.h"
-#include "reset/center_line.h"
-#include "screens/reset_screen.h"
+#include "utility/center_line.h"
+#include "screens/utility_screen.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"

@@ -1,4 +1,4 @@
-#include "screens/reset_screen.h"
+#include "screens/utility_screen.h"
 
 #include "console/pc_colors.h"
 #include "host/version.h"

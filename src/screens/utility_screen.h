@@ -1,7 +1,7 @@
 // The subscription reset utility's screen while it walks the user file, as
 // an image.
-#ifndef KELVOR_SCREENS_RESET_SCREEN_H_
-#define KELVOR_SCREENS_RESET_SCREEN_H_
+#ifndef KELVOR_SCREENS_UTILITY_SCREEN_H_
+#define KELVOR_SCREENS_UTILITY_SCREEN_H_
 
 #include "console/screen.h"
 #include "screens/screen_image.h"
@@ -15,4 +15,4 @@ inline constexpr ScreenPlace kResetTrough{17, 13};
 
 }  // namespace kelvor
 
-#endif  // KELVOR_SCREENS_RESET_SCREEN_H_
+#endif  // KELVOR_SCREENS_UTILITY_SCREEN_H_

@@ -1,4 +1,4 @@
-#include "reset/subscription_reset.h"
+#include "utility/utility_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
 #include "host/version.h"
-#include "reset/center_line.h"
+#include "utility/center_line.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
 
