@@ -1,4 +1,4 @@
-// The subscription reset utility's screen while it walks the user file, as
+// The utility's screen while it walks the user file, as
 // an image.
 #ifndef KELVOR_SCREENS_UTILITY_SCREEN_H_
 #define KELVOR_SCREENS_UTILITY_SCREEN_H_
@@ -8,10 +8,10 @@
 
 namespace kelvor {
 
-const ScreenImage& ResetScreenImage();
+const ScreenImage& UtilityScreenImage();
 
 // The first cell of the black trough the progress bar fills.
-inline constexpr ScreenPlace kResetTrough{17, 13};
+inline constexpr ScreenPlace kUtilityTrough{17, 13};
 
 }  // namespace kelvor
 

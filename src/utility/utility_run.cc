@@ -16,14 +16,14 @@
 #include "host/exit_status.h"
 #include "host/version.h"
 #include "journal/journal_writer.h"
-#include "utility/center_line.h"
+#include "screens/open_error.h"
+#include "screens/progress_bar.h"
 #include "screens/utility_screen.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_stderr.h"
-#include "screens/open_error.h"
-#include "screens/progress_bar.h"
+#include "utility/center_line.h"
 
 namespace kelvor {
 namespace {
@@ -44,9 +44,9 @@ Answer AskYesNo(Console& c) {
 
 // What the utility alone knows: every user of the level gets today's
 // stamp, and the bar moves for every user.
-class Restamp : public ChangeMode {
+class Utility : public ChangeMode {
  public:
-  Restamp(Console& c, const StartTime& start, ProgressBar& bar, int16_t level)
+  Utility(Console& c, const StartTime& start, ProgressBar& bar, int16_t level)
       : c_(c), start_(start), bar_(bar), level_(level) {}
 
   long changed() const { return changed_; }
@@ -85,8 +85,8 @@ class Restamp : public ChangeMode {
 
 }  // namespace
 
-int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
-                      const StartTime& start, UserRecord* record) {
+int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
+               UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, kLightRed);
@@ -144,10 +144,10 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   const IoStatus sized = UserCount(*users, &length_bytes, &count);
   SetCursorVisible(c, false);
   ProgressBar bar;
-  ProgressStart(&bar, length_bytes, kResetTrough);
+  ProgressStart(&bar, length_bytes, kUtilityTrough);
 
   ClearScreen(c);
-  PutScreenImage(c, ResetScreenImage());
+  PutScreenImage(c, UtilityScreenImage());
   MoveCursor(c, 1, 3);
   SetTextColor(c, kWhite);
   char line[64];
@@ -160,12 +160,12 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   run.started = start.now;
   run.level = level;
   JournalWriter journal(env, run);
-  Restamp restamp(c, start, bar, level);
+  Utility utility(c, start, bar, level);
   ChangeRun walk;
   if (sized.ok()) {
     ChangeEngine engine(env, *users, &journal, record);
     FileCandidates file(*users);
-    walk = engine.Run(file, restamp);
+    walk = engine.Run(file, utility);
   } else {
     walk.stop = ChangeStop::kReadFailed;
     walk.at_user = 1;
@@ -195,7 +195,7 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
 
   MoveCursor(c, 1, 20);
   SetTextColor(c, kLightRed);
-  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed());
+  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", utility.changed());
   SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
@@ -203,7 +203,7 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
       journal.End(done                                ? RunEnd::kDone
                   : walk.stop == ChangeStop::kStopped ? RunEnd::kStopped
                                                       : RunEnd::kFailed,
-                  static_cast<uint32_t>(restamp.changed()));
+                  static_cast<uint32_t>(utility.changed()));
   if (!ended.ok()) ReportJournalFailed(diag, ended, "not closed");
   const IoStatus closed = users->Close();
   if (!closed.ok()) ReportUserFileClose(diag, closed);

@@ -14,8 +14,8 @@ namespace kelvor {
 
 // Asks, then walks the user file; returns the program's exit status.
 // `record` is the program's one record buffer.
-int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
-                      const StartTime& start, UserRecord* record);
+int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
+               UserRecord* record);
 
 }  // namespace kelvor
 
