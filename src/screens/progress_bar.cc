@@ -5,7 +5,7 @@
 namespace kelvor {
 
 void ProgressStart(ProgressBar* bar, uint64_t file_length, ScreenPlace trough) {
-  bar->step = (file_length + 49) / 50 + 1;
+  bar->step = (file_length + kTroughWidth) / (kTroughWidth + 1) + 1;
   bar->threshold = bar->step;
   bar->bytes_read = 0;
   bar->row = trough.row;

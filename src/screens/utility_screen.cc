@@ -23,9 +23,7 @@ constexpr ScreenDescription kUtilityScreen{
     .labels = kLabels,
     .scale_column = 17,
     .scale_row = 12,
-    .trough_column = kUtilityTrough.column,
-    .trough_row = kUtilityTrough.row,
-    .trough_width = 49,
+    .trough = kUtilityTrough,
     .trough_attr = ColorAttr(kLightGray, kBlack),
 };
 

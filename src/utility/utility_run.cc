@@ -148,7 +148,7 @@ int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
 
   ClearScreen(c);
   PutScreenImage(c, UtilityScreenImage());
-  MoveCursor(c, 1, 3);
+  MoveCursor(c, kUtilityLevelLine.column, kUtilityLevelLine.row);
   SetTextColor(c, kWhite);
   char line[64];
   std::snprintf(line, sizeof line, "Processing Security Level %d Only!", level);
@@ -193,7 +193,7 @@ int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
   }
   const bool done = walk.stop == ChangeStop::kDone;
 
-  MoveCursor(c, 1, 20);
+  MoveCursor(c, kUtilityFinish.column, kUtilityFinish.row);
   SetTextColor(c, kLightRed);
   WriteText(c, "Changed %ld Users Subscription Dates!\n\r", utility.changed());
   SetTextColor(c, kLightBlue);
