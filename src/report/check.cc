@@ -53,9 +53,7 @@ std::vector<std::string_view> Wrapped(std::string_view detail) {
   return pieces;
 }
 
-}  // namespace
-
-int CheckReport(FormatWriter& writer, VerbContext& ctx) {
+int CheckReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
   const NightCheck night = CheckNight(ctx);
   writer.Begin(kCheckColumns);
   long long failed = 0;
@@ -80,5 +78,18 @@ int CheckReport(FormatWriter& writer, VerbContext& ctx) {
   }
   return runs ? kVerbOk : kVerbFailed;
 }
+
+}  // namespace
+
+// What a night's screens would use is part of what it tells.
+const ReportVerb kCheckVerb = {
+    .name = "check",
+    .usage = "",
+    .help = "whether a night would run here, and what to do where not",
+    .own_option = nullptr,
+    .asks_terminal = true,
+    .words = NoWords,
+    .run = CheckReport,
+};
 
 }  // namespace kelvor

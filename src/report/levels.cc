@@ -76,9 +76,7 @@ constexpr auto kLevelColumns = MakeColumns<LevelRow>(
            },
            "none"});
 
-}  // namespace
-
-int LevelsReport(FormatWriter& writer, VerbContext& ctx) {
+int LevelsReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
   std::unique_ptr<File> users;
   if (!OpenUsersReadOnly(ctx, &users)) return kVerbFailed;
   // A slot for each level present, found through a table of all 65536 at
@@ -124,5 +122,19 @@ int LevelsReport(FormatWriter& writer, VerbContext& ctx) {
   writer.End({{"users_in_file", total}, {"levels", levels}}, summary);
   return kVerbOk;
 }
+
+}  // namespace
+
+const ReportVerb kLevelsVerb = {
+    .name = "levels",
+    .usage = "",
+    .help =
+        "users per security level, with and without a subscription\n"
+        "date, and the oldest and newest date",
+    .own_option = nullptr,
+    .asks_terminal = false,
+    .words = NoWords,
+    .run = LevelsReport,
+};
 
 }  // namespace kelvor

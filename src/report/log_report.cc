@@ -10,6 +10,7 @@
 
 #include "changelog/change_log_lines.h"
 #include "changelog/restore_log_lines.h"
+#include "cli/command_line.h"
 #include "host/failure_text.h"
 #include "report/report_verbs.h"
 
@@ -132,8 +133,6 @@ int NoNightYet(const std::string& shown_log, const std::string& whose,
           shown_log + " (not there yet)" + whose + ".\n");
   return kVerbOk;
 }
-
-}  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
               FormatWriter& writer, VerbContext& ctx) {
@@ -263,5 +262,43 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
              std::string(counts) + "Change log: " + shown_log + whose + ".\n");
   return kVerbOk;
 }
+
+// FILE, and the user of --user.
+std::string LogWords(const ReportVerb&, const std::vector<std::string>& given,
+                     const std::string* user, ReportRequest* r) {
+  if (given.size() > 1) {
+    return "unexpected word '" + EscapedWord(given[1]) +
+           "' (log takes one FILE at most)";
+  }
+  r->has_log_file = given.size() == 1;
+  if (r->has_log_file) r->log_file = given[0];
+  if (user != nullptr && !ParseNumberFrom1(*user, &r->user)) {
+    return "--user: a user number from 1, not '" + EscapedWord(*user) + "'";
+  }
+  return "";
+}
+
+int RunLog(const ReportRequest& r, FormatWriter& writer, VerbContext& ctx) {
+  ReportSettings settings;
+  // The log needs the settings only for its path.
+  if (!r.has_log_file && !ReadReportSettings(writer, ctx, &settings)) {
+    return kVerbFailed;
+  }
+  return LogReport(r, settings, writer, ctx);
+}
+
+}  // namespace
+
+const ReportVerb kLogVerb = {
+    .name = "log",
+    .usage = " [FILE] [--user N]",
+    .help =
+        "the change log (FILE, or the log path in KELVOR.DAT) as\n"
+        "records; --user N keeps one user's history",
+    .own_option = "--user",
+    .asks_terminal = false,
+    .words = LogWords,
+    .run = RunLog,
+};
 
 }  // namespace kelvor
