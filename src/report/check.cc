@@ -70,9 +70,10 @@ int CheckReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
     failed += line.ok ? 0 : 1;
   }
   const bool runs = night.blocked_by.empty();
-  writer.End({{"failed", failed}}, runs ? "A night would run here.\n"
-                                        : "A night would change nobody here: " +
-                                              night.blocked_by + ".\n");
+  writer.End(Summary().Fact(
+      {"failed", failed},
+      runs ? "A night would run here.\n"
+           : "A night would change nobody here: " + night.blocked_by + ".\n"));
   if (!runs) {
     NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
   }

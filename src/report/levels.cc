@@ -115,11 +115,10 @@ int LevelsReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
                                             counts[slot_of_level[i]]});
     ++levels;
   }
-  char summary[96];
-  std::snprintf(summary, sizeof summary, "%lld users in the file, %lld %s.\n",
-                static_cast<long long>(total), static_cast<long long>(levels),
-                levels == 1 ? "level" : "levels");
-  writer.End({{"users_in_file", total}, {"levels", levels}}, summary);
+  writer.End(
+      Summary()
+          .Count("users_in_file", total, " users in the file, ")
+          .Count("levels", levels, levels == 1 ? " level.\n" : " levels.\n"));
   return kVerbOk;
 }
 

@@ -126,11 +126,14 @@ int NoNightYet(const std::string& shown_log, const std::string& whose,
         "no night has logged yet: " + shown_log + " is not there" + whose;
   }
   writer.Begin(kLogColumns, {{"log", shown_log}});
-  writer.End(
-      {{"runs", 0}, {"stopped_runs", 0}, {"records", 0}, {"other_lines", 0}},
-      "No night has logged yet: the first night creates the change log.\n"
-      "Change log: " +
-          shown_log + " (not there yet)" + whose + ".\n");
+  writer.End(Summary()
+                 .Fact({"runs", 0}, "")
+                 .Fact({"stopped_runs", 0}, "")
+                 .Fact({"records", 0}, "")
+                 .Fact({"other_lines", 0}, "")
+                 .Words("No night has logged yet: the first night creates the "
+                        "change log.\nChange log: " +
+                        shown_log + " (not there yet)" + whose + ".\n"));
   return kVerbOk;
 }
 
@@ -247,19 +250,14 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   for (size_t i = 0; i < static_cast<size_t>(t.runs); ++i) {
     t.stopped_runs += stopped[i] ? 1 : 0;
   }
-  char counts[200];
-  std::snprintf(counts, sizeof counts,
-                "%lld run(s), %lld of them stopped; %s.\n"
-                "%lld line(s) not in the log's form.\n",
-                static_cast<long long>(t.runs),
-                static_cast<long long>(t.stopped_runs),
-                Changes(t.records, r.user).c_str(),
-                static_cast<long long>(t.other_lines));
-  writer.End({{"runs", t.runs},
-              {"stopped_runs", t.stopped_runs},
-              {"records", t.records},
-              {"other_lines", t.other_lines}},
-             std::string(counts) + "Change log: " + shown_log + whose + ".\n");
+  writer.End(
+      Summary()
+          .Count("runs", t.runs, " run(s), ")
+          .Count("stopped_runs", t.stopped_runs, " of them stopped; ")
+          .Fact({"records", t.records}, Changes(t.records, r.user) + ".\n")
+          .Count("other_lines", t.other_lines,
+                 " line(s) not in the log's form.\n")
+          .Words("Change log: " + shown_log + whose + ".\n"));
   return kVerbOk;
 }
 

@@ -140,13 +140,6 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     return kVerbFailed;
   }
 
-  char counts[200];
-  std::snprintf(
-      counts, sizeof counts,
-      "%lld users in the file, %lld %s, %lld %s (night of %s).\n",
-      static_cast<long long>(in_file), static_cast<long long>(preview.at_level),
-      LevelClauseWords(rule).c_str(), static_cast<long long>(preview.lowered),
-      WouldGo(r).c_str(), night_date.c_str());
   // The rule's list stands, but a night that stops before its first
   // record changes none of them: said first, in the night's own words.
   const std::string blocked_by = CheckNight(ctx).blocked_by;
@@ -159,14 +152,18 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
       blocked_by.empty()
           ? ""
           : "This night would change nobody: " + blocked_by + ".\n";
-  writer.End({{"users_in_file", in_file},
-              {"at_from_level", preview.at_level},
-              {"would_be_lowered", preview.lowered},
-              Member::TextOrNull("blocked_by", blocked_by)},
-             blocked_line + counts + HowRead(r) +
-                 (settings.found ? "Settings: KELVOR.DAT.\n"
-                                 : "Settings: KELVOR.DAT is not there; the "
-                                   "defaults are used.\n"));
+  writer.End(
+      Summary()
+          .Count("users_in_file", in_file, " users in the file, ")
+          .Count("at_from_level", preview.at_level,
+                 " " + LevelClauseWords(rule) + ", ")
+          .Count("would_be_lowered", preview.lowered,
+                 " " + WouldGo(r) + " (night of " + night_date + ").\n")
+          .FactFirst(Member::TextOrNull("blocked_by", blocked_by), blocked_line)
+          .Words(HowRead(r))
+          .Words(settings.found ? "Settings: KELVOR.DAT.\n"
+                                : "Settings: KELVOR.DAT is not there; the "
+                                  "defaults are used.\n"));
   return kVerbOk;
 }
 
