@@ -29,7 +29,7 @@ char* JsonWriter::PutKey(char* at, const char* key, bool first) {
   return at;
 }
 
-void JsonWriter::PutMembers(Members members) {
+void JsonWriter::PutMembers(std::span<const Member> members) {
   out_.Put("{");
   bool first = true;
   for (const Member& m : members) {
@@ -46,11 +46,11 @@ void JsonWriter::PutMembers(Members members) {
 
 void JsonWriter::Begin(Members about) {
   // The object stays open: the rows and the summary follow.
-  PutMembers(about);
+  PutMembers({about.begin(), about.size()});
   out_.Put(about.size() == 0 ? "\"rows\":[" : ",\"rows\":[");
 }
 
-void JsonWriter::End(Members summary) {
+void JsonWriter::End(std::span<const Member> summary) {
   out_.Put(rows_ == 0 ? "]" : "\n]");
   out_.Put(",\"summary\":");
   PutMembers(summary);
@@ -83,15 +83,15 @@ void FormatWriter::PassLine(std::string_view cp437_line) {
   }
 }
 
-void FormatWriter::End(Members summary, std::string_view summary_lines) {
+void FormatWriter::End(const Summary& summary) {
   switch (format_) {
     case Format::kTable:
-      table_.End(summary_lines);
+      table_.End(summary.words());
       return;
     case Format::kTsv:
       return;
     case Format::kJson:
-      json_.End(summary);
+      json_.End(summary.members());
       return;
   }
 }

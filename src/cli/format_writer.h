@@ -12,7 +12,10 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/columns.h"
 #include "cli/output.h"
@@ -38,6 +41,45 @@ struct Member {
   std::string_view text;
 };
 using Members = std::initializer_list<Member>;
+
+// A verb's summary, each of its facts said once: as a member of JSON's
+// summary and in the table's words, in the order they are added (TSV has
+// none). The texts its members view outlive it.
+class Summary {
+ public:
+  // In JSON `key`: n; in the table n, then `after`.
+  Summary& Count(const char* key, long long n, std::string_view after) {
+    members_.emplace_back(key, n);
+    words_ += Decimal(n);
+    words_ += after;
+    return *this;
+  }
+  // A member with the table's words for it (none when `words` is empty).
+  Summary& Fact(const Member& m, std::string_view words) {
+    members_.push_back(m);
+    words_ += words;
+    return *this;
+  }
+  // The same, its words standing before all the others in the table.
+  Summary& FactFirst(const Member& m, std::string_view words) {
+    members_.push_back(m);
+    words_.insert(0, words);
+    return *this;
+  }
+  // Words the table alone says.
+  Summary& Words(std::string_view words) {
+    words_ += words;
+    return *this;
+  }
+
+  std::span<const Member> members() const { return members_; }
+  // Each line with its line end.
+  std::string_view words() const { return words_; }
+
+ private:
+  std::vector<Member> members_;
+  std::string words_;
+};
 
 // Aligned columns under a heading line, then a blank line and the verb's
 // summary in words; a table without a line has no heading, only the
@@ -268,12 +310,12 @@ class JsonWriter {
     ++rows_;
   }
 
-  void End(Members summary);
+  void End(std::span<const Member> summary);
 
  private:
   // `"key":`, behind a comma unless it is the object's first.
   static char* PutKey(char* at, const char* key, bool first);
-  void PutMembers(Members members);
+  void PutMembers(std::span<const Member> members);
 
   static size_t Room(Number) { return kMaxDecimalLength; }
   static size_t Room(MaybeNumber) { return kMaxDecimalLength; }
@@ -346,9 +388,9 @@ class FormatWriter {
   // table, left out of TSV and JSON.
   void PassLine(std::string_view cp437_line);
 
-  // The summary: in words for the table (`summary_lines`, each with its
-  // line end), as members for JSON; TSV has none.
-  void End(Members summary, std::string_view summary_lines);
+  // The summary: in words for the table, as members for JSON; TSV has
+  // none.
+  void End(const Summary& summary);
 
   // Whether the output has a summary (not TSV's): what it would say goes
   // to standard error instead.

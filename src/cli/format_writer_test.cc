@@ -58,7 +58,8 @@ std::string Write(Format format, const std::vector<Sample>& rows,
     writer.WriteRow(kSampleColumns, row);
     if (pass_a_line) writer.PassLine("as \xFE it was\x07");
   }
-  writer.End({{"rows", static_cast<long long>(rows.size())}}, "Done.\n");
+  writer.End(
+      Summary().Fact({"rows", static_cast<long long>(rows.size())}, "Done.\n"));
   out.Flush();
   return text;
 }

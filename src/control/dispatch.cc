@@ -5,10 +5,10 @@
 #include "host/failure_text.h"
 #include "maintenance/maintenance_run.h"
 #include "menu/settings_menu.h"
-#include "reset/subscription_reset.h"
+#include "screens/open_error.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
-#include "walk/open_error.h"
+#include "utility/utility_run.h"
 
 namespace kelvor {
 
@@ -23,9 +23,9 @@ Modes RealModes() {
                                   "nothing";
     return status;
   };
-  m.subscription_reset = [](Program& p) {
+  m.utility_run = [](Program& p) {
     p.done_all_the_same = "the utility was done all the same";
-    return SubscriptionReset(*p.env, p.diag, *p.console, p.start, &p.record);
+    return UtilityRun(*p.env, p.diag, *p.console, p.start, &p.record);
   };
   m.maintenance_run = [](Program& p, int16_t from, int16_t to, int16_t days) {
     p.done_all_the_same = "the night was done all the same";
@@ -54,7 +54,7 @@ int RunProgram(Program& p, const std::vector<std::string>& args,
   std::unique_ptr<FileLock> lock;
   if (SameIgnoringAsciiCase(first, "UTILITY")) {
     if (!TakeRunLock(*p.env, p.diag, c, &lock)) return kExitFailure;
-    return modes.subscription_reset(p);
+    return modes.utility_run(p);
   }
   if (args.size() != 3) {
     ShowUsageBox(c);

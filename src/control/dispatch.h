@@ -12,7 +12,7 @@ namespace kelvor {
 // The three ways through the program; tests put their own in.
 struct Modes {
   int (*settings_menu)(Program&);
-  int (*subscription_reset)(Program&);
+  int (*utility_run)(Program&);
   int (*maintenance_run)(Program&, int16_t, int16_t, int16_t);
 };
 

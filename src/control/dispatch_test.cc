@@ -26,8 +26,8 @@ int FakeMenu(Program& p) {
   seen.direct = p.settings.direct_screen_writes != 0;
   return 7;
 }
-int FakeReset(Program&) {
-  seen.mode = "reset";
+int FakeUtility(Program&) {
+  seen.mode = "utility";
   return 8;
 }
 int FakeRun(Program& p, int16_t from, int16_t to, int16_t days) {
@@ -48,7 +48,8 @@ class DispatchTest : public ::testing::Test {
     Program p;
     p.env = &env_;
     p.console = &fake_->console;
-    const int status = RunProgram(p, args, Modes{FakeMenu, FakeReset, FakeRun});
+    const int status =
+        RunProgram(p, args, Modes{FakeMenu, FakeUtility, FakeRun});
     reason_ = p.diag.reason();
     return status;
   }
@@ -72,8 +73,8 @@ TEST_F(DispatchTest, CommandWordsComeBeforeTheArgumentCount) {
   } cases[] = {
       {{"CONFIG"}, "menu", 7},
       {{"Config", "x", "y", "z", "w"}, "menu", 7},
-      {{"utility"}, "reset", 8},
-      {{"UTILITY", "20", "10"}, "reset", 8},
+      {{"utility"}, "utility", 8},
+      {{"UTILITY", "20", "10"}, "utility", 8},
       {{"20", "10", "30"}, "run", 9},
       {{"CONFIGX"}, "", kExitUsage},
   };

@@ -16,13 +16,13 @@
 #include "journal/journal_writer.h"
 #include "maintenance/change_log.h"
 #include "maintenance/lapse_rule.h"
-#include "maintenance/night_report.h"
+#include "maintenance/night_stderr.h"
 #include "maintenance/status_display.h"
 #include "screens/status_screen.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_report.h"
-#include "walk/open_error.h"
-#include "walk/progress_bar.h"
+#include "userfile/user_file_stderr.h"
+#include "screens/open_error.h"
+#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {

@@ -18,7 +18,7 @@
 #include "maintenance/status_display.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
-#include "walk/progress_bar.h"
+#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {

@@ -60,7 +60,7 @@ void ShowLogError(Console& c) {
 void ShowFinish(Console& c) {
   MoveCursor(c, kStatusFinish.column, kStatusFinish.row);
   WriteText(c, "Done Processing!");
-  MoveCursor(c, 1, 24);
+  MoveCursor(c, kStatusCursorAtEnd.column, kStatusCursorAtEnd.row);
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
 }
 

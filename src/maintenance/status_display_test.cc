@@ -11,7 +11,7 @@
 #include "console/testing/fake_console.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
-#include "walk/progress_bar.h"
+#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {

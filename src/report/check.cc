@@ -53,9 +53,7 @@ std::vector<std::string_view> Wrapped(std::string_view detail) {
   return pieces;
 }
 
-}  // namespace
-
-int CheckReport(FormatWriter& writer, VerbContext& ctx) {
+int CheckReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
   const NightCheck night = CheckNight(ctx);
   writer.Begin(kCheckColumns);
   long long failed = 0;
@@ -72,13 +70,27 @@ int CheckReport(FormatWriter& writer, VerbContext& ctx) {
     failed += line.ok ? 0 : 1;
   }
   const bool runs = night.blocked_by.empty();
-  writer.End({{"failed", failed}}, runs ? "A night would run here.\n"
-                                        : "A night would change nobody here: " +
-                                              night.blocked_by + ".\n");
+  writer.End(Summary().Fact(
+      {"failed", failed},
+      runs ? "A night would run here.\n"
+           : "A night would change nobody here: " + night.blocked_by + ".\n"));
   if (!runs) {
     NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
   }
   return runs ? kVerbOk : kVerbFailed;
 }
+
+}  // namespace
+
+// What a night's screens would use is part of what it tells.
+const ReportVerb kCheckVerb = {
+    .name = "check",
+    .usage = "",
+    .help = "whether a night would run here, and what to do where not",
+    .own_option = nullptr,
+    .asks_terminal = true,
+    .words = NoWords,
+    .run = CheckReport,
+};
 
 }  // namespace kelvor

@@ -76,9 +76,7 @@ constexpr auto kLevelColumns = MakeColumns<LevelRow>(
            },
            "none"});
 
-}  // namespace
-
-int LevelsReport(FormatWriter& writer, VerbContext& ctx) {
+int LevelsReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
   std::unique_ptr<File> users;
   if (!OpenUsersReadOnly(ctx, &users)) return kVerbFailed;
   // A slot for each level present, found through a table of all 65536 at
@@ -117,12 +115,25 @@ int LevelsReport(FormatWriter& writer, VerbContext& ctx) {
                                             counts[slot_of_level[i]]});
     ++levels;
   }
-  char summary[96];
-  std::snprintf(summary, sizeof summary, "%lld users in the file, %lld %s.\n",
-                static_cast<long long>(total), static_cast<long long>(levels),
-                levels == 1 ? "level" : "levels");
-  writer.End({{"users_in_file", total}, {"levels", levels}}, summary);
+  writer.End(
+      Summary()
+          .Count("users_in_file", total, " users in the file, ")
+          .Count("levels", levels, levels == 1 ? " level.\n" : " levels.\n"));
   return kVerbOk;
 }
+
+}  // namespace
+
+const ReportVerb kLevelsVerb = {
+    .name = "levels",
+    .usage = "",
+    .help =
+        "users per security level, with and without a subscription\n"
+        "date, and the oldest and newest date",
+    .own_option = nullptr,
+    .asks_terminal = false,
+    .words = NoWords,
+    .run = LevelsReport,
+};
 
 }  // namespace kelvor

@@ -10,6 +10,7 @@
 
 #include "changelog/change_log_lines.h"
 #include "changelog/restore_log_lines.h"
+#include "cli/command_line.h"
 #include "host/failure_text.h"
 #include "report/report_verbs.h"
 
@@ -125,15 +126,16 @@ int NoNightYet(const std::string& shown_log, const std::string& whose,
         "no night has logged yet: " + shown_log + " is not there" + whose;
   }
   writer.Begin(kLogColumns, {{"log", shown_log}});
-  writer.End(
-      {{"runs", 0}, {"stopped_runs", 0}, {"records", 0}, {"other_lines", 0}},
-      "No night has logged yet: the first night creates the change log.\n"
-      "Change log: " +
-          shown_log + " (not there yet)" + whose + ".\n");
+  writer.End(Summary()
+                 .Fact({"runs", 0}, "")
+                 .Fact({"stopped_runs", 0}, "")
+                 .Fact({"records", 0}, "")
+                 .Fact({"other_lines", 0}, "")
+                 .Words("No night has logged yet: the first night creates the "
+                        "change log.\nChange log: " +
+                        shown_log + " (not there yet)" + whose + ".\n"));
   return kVerbOk;
 }
-
-}  // namespace
 
 int LogReport(const ReportRequest& r, const ReportSettings& settings,
               FormatWriter& writer, VerbContext& ctx) {
@@ -248,20 +250,53 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   for (size_t i = 0; i < static_cast<size_t>(t.runs); ++i) {
     t.stopped_runs += stopped[i] ? 1 : 0;
   }
-  char counts[200];
-  std::snprintf(counts, sizeof counts,
-                "%lld run(s), %lld of them stopped; %s.\n"
-                "%lld line(s) not in the log's form.\n",
-                static_cast<long long>(t.runs),
-                static_cast<long long>(t.stopped_runs),
-                Changes(t.records, r.user).c_str(),
-                static_cast<long long>(t.other_lines));
-  writer.End({{"runs", t.runs},
-              {"stopped_runs", t.stopped_runs},
-              {"records", t.records},
-              {"other_lines", t.other_lines}},
-             std::string(counts) + "Change log: " + shown_log + whose + ".\n");
+  writer.End(
+      Summary()
+          .Count("runs", t.runs, " run(s), ")
+          .Count("stopped_runs", t.stopped_runs, " of them stopped; ")
+          .Fact({"records", t.records}, Changes(t.records, r.user) + ".\n")
+          .Count("other_lines", t.other_lines,
+                 " line(s) not in the log's form.\n")
+          .Words("Change log: " + shown_log + whose + ".\n"));
   return kVerbOk;
 }
+
+// FILE, and the user of --user.
+std::string LogWords(const ReportVerb&, const std::vector<std::string>& given,
+                     const std::string* user, ReportRequest* r) {
+  if (given.size() > 1) {
+    return "unexpected word '" + EscapedWord(given[1]) +
+           "' (log takes one FILE at most)";
+  }
+  r->has_log_file = given.size() == 1;
+  if (r->has_log_file) r->log_file = given[0];
+  if (user != nullptr && !ParseNumberFrom1(*user, &r->user)) {
+    return "--user: a user number from 1, not '" + EscapedWord(*user) + "'";
+  }
+  return "";
+}
+
+int RunLog(const ReportRequest& r, FormatWriter& writer, VerbContext& ctx) {
+  ReportSettings settings;
+  // The log needs the settings only for its path.
+  if (!r.has_log_file && !ReadReportSettings(writer, ctx, &settings)) {
+    return kVerbFailed;
+  }
+  return LogReport(r, settings, writer, ctx);
+}
+
+}  // namespace
+
+const ReportVerb kLogVerb = {
+    .name = "log",
+    .usage = " [FILE] [--user N]",
+    .help =
+        "the change log (FILE, or the log path in KELVOR.DAT) as\n"
+        "records; --user N keeps one user's history",
+    .own_option = "--user",
+    .asks_terminal = false,
+    .words = LogWords,
+    .run = RunLog,
+};
 
 }  // namespace kelvor

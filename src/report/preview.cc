@@ -1,12 +1,16 @@
 // preview: the users tonight's run would lower, found by the night's own
 // walk and rule over a file opened for reading only.
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "maintenance/lapse_rule.h"
 #include "report/night_check.h"
 #include "report/report_verbs.h"
 #include "report/user_scan.h"
+#include "text/convert_number.h"
 
 namespace kelvor {
 namespace {
@@ -107,8 +111,6 @@ std::string IsoDate(const ClockReading& d) {
   return buf;
 }
 
-}  // namespace
-
 int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
                   const ClockReading& night, FormatWriter& writer,
                   VerbContext& ctx) {
@@ -138,13 +140,6 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
     return kVerbFailed;
   }
 
-  char counts[200];
-  std::snprintf(
-      counts, sizeof counts,
-      "%lld users in the file, %lld %s, %lld %s (night of %s).\n",
-      static_cast<long long>(in_file), static_cast<long long>(preview.at_level),
-      LevelClauseWords(rule).c_str(), static_cast<long long>(preview.lowered),
-      WouldGo(r).c_str(), night_date.c_str());
   // The rule's list stands, but a night that stops before its first
   // record changes none of them: said first, in the night's own words.
   const std::string blocked_by = CheckNight(ctx).blocked_by;
@@ -157,15 +152,84 @@ int PreviewReport(const ReportRequest& r, const ReportSettings& settings,
       blocked_by.empty()
           ? ""
           : "This night would change nobody: " + blocked_by + ".\n";
-  writer.End({{"users_in_file", in_file},
-              {"at_from_level", preview.at_level},
-              {"would_be_lowered", preview.lowered},
-              Member::TextOrNull("blocked_by", blocked_by)},
-             blocked_line + counts + HowRead(r) +
-                 (settings.found ? "Settings: KELVOR.DAT.\n"
-                                 : "Settings: KELVOR.DAT is not there; the "
-                                   "defaults are used.\n"));
+  writer.End(
+      Summary()
+          .Count("users_in_file", in_file, " users in the file, ")
+          .Count("at_from_level", preview.at_level,
+                 " " + LevelClauseWords(rule) + ", ")
+          .Count("would_be_lowered", preview.lowered,
+                 " " + WouldGo(r) + " (night of " + night_date + ").\n")
+          .FactFirst(Member::TextOrNull("blocked_by", blocked_by), blocked_line)
+          .Words(HowRead(r))
+          .Words(settings.found ? "Settings: KELVOR.DAT.\n"
+                                : "Settings: KELVOR.DAT is not there; the "
+                                  "defaults are used.\n"));
   return kVerbOk;
 }
+
+// "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
+bool ParseIsoDate(const std::string& text, ClockReading* date) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !AllDigits(std::string_view(text).substr(0, 4)) ||
+      !AllDigits(std::string_view(text).substr(5, 2)) ||
+      !AllDigits(std::string_view(text).substr(8, 2))) {
+    return false;
+  }
+  const int y = std::stoi(text.substr(0, 4));
+  const int m = std::stoi(text.substr(5, 2));
+  const int d = std::stoi(text.substr(8, 2));
+  const std::chrono::year_month_day ymd{std::chrono::year{y},
+                                        std::chrono::month{unsigned(m)},
+                                        std::chrono::day{unsigned(d)}};
+  if (y < 1 || !ymd.ok()) return false;
+  *date = ClockReading{y, m, d, 0, 0, 0};
+  return true;
+}
+
+// FROM TO DAYS, and the date of --as-of.
+std::string PreviewWords(const ReportVerb&,
+                         const std::vector<std::string>& given,
+                         const std::string* as_of, ReportRequest* r) {
+  if (given.size() != 3) {
+    return "preview needs three numbers, FROM TO DAYS, as the night"
+           " takes them (preview 20 10 30); " +
+           Decimal(static_cast<long long>(given.size())) + " given";
+  }
+  // The night's own conversion: leading blanks, a sign, digits, the low
+  // 16 bits; words without digits are 0.
+  r->from_level = ConvertNumber(given[0].c_str());
+  r->to_level = ConvertNumber(given[1].c_str());
+  r->days = ConvertNumber(given[2].c_str());
+  r->words = {given[0], given[1], given[2]};
+  if (as_of != nullptr) {
+    if (!ParseIsoDate(*as_of, &r->as_of)) {
+      return std::string("--as-of: a date as YYYY-MM-DD, not '") +
+             EscapedWord(*as_of) + "'";
+    }
+    r->has_as_of = true;
+  }
+  return "";
+}
+
+int RunPreview(const ReportRequest& r, FormatWriter& writer, VerbContext& ctx) {
+  ReportSettings settings;
+  if (!ReadReportSettings(writer, ctx, &settings)) return kVerbFailed;
+  const ClockReading night = r.has_as_of ? r.as_of : ctx.env->Now();
+  return PreviewReport(r, settings, night, writer, ctx);
+}
+
+}  // namespace
+
+const ReportVerb kPreviewVerb = {
+    .name = "preview",
+    .usage = " FROM TO DAYS [--as-of YYYY-MM-DD]",
+    .help =
+        "the users \"kelvor FROM TO DAYS\" would lower if it ran now\n"
+        "(or on the night of --as-of)",
+    .own_option = "--as-of",
+    .asks_terminal = false,
+    .words = PreviewWords,
+    .run = RunPreview,
+};
 
 }  // namespace kelvor

@@ -1,60 +1,59 @@
 #include "report/report_args.h"
 
-#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "cli/output.h"
 #include "host/version.h"
-#include "text/convert_number.h"
+#include "report/report_verbs.h"
+#include "text/ascii.h"
 
 namespace kelvor {
 
-const char kReportUsage[] =
-    "Usage:\n"
-    "  kelvor-report preview FROM TO DAYS [--as-of YYYY-MM-DD]"
-    " [--format table|tsv|json] [-C DIR]\n"
-    "  kelvor-report levels [--format table|tsv|json] [-C DIR]\n"
-    "  kelvor-report log [FILE] [--user N] [--format table|tsv|json]"
-    " [-C DIR]\n"
-    "  kelvor-report check [--format table|tsv|json] [-C DIR]\n"
-    "  kelvor-report --help | --version\n";
-
 namespace {
 
-// The verbs by the names the command line gives them, in the order the
-// usage lists them, matched in any letter case as kelvor's own command
-// words are. A new verb has its name here, its words and options in
-// ParseReportArgs (-Wswitch points to both places), and its line in the
-// usage and in kelvor-report(1).
-struct VerbName {
-  const char* name;
-  Verb verb;
-};
-constexpr VerbName kVerbNames[] = {
-    {"preview", Verb::kPreview},
-    {"levels", Verb::kLevels},
-    {"log", Verb::kLog},
-    {"check", Verb::kCheck},
-};
+constexpr char kCommonOptions[] = " [--format table|tsv|json] [-C DIR]";
 
-// What --help shows after the usage.
-const char kReportHelpDetails[] =
+// What --help shows around the verbs' lines.
+const char kReportHelpHead[] =
     "\n"
     "Reads SFUSERS.DAT, KELVOR.DAT and the change log; never writes,\n"
     "creates or locks anything.\n"
-    "\n"
-    "  preview   the users \"kelvor FROM TO DAYS\" would lower if it ran now\n"
-    "            (or on the night of --as-of)\n"
-    "  levels    users per security level, with and without a subscription\n"
-    "            date, and the oldest and newest date\n"
-    "  log       the change log (FILE, or the log path in KELVOR.DAT) as\n"
-    "            records; --user N keeps one user's history\n"
-    "  check     whether a night would run here, and what to do where not\n"
+    "\n";
+const char kReportHelpTail[] =
     "\n"
     "  --format  table (the default), tsv or json\n"
     "  -C DIR    work in DIR instead of the current folder\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be opened or read, 2 a bad\n"
     "command line. See kelvor-report(1).\n";
+
+// The usage line of each verb, then --help's and --version's.
+std::string Usage() {
+  std::string usage = "Usage:\n";
+  for (const ReportVerb* v : kReportVerbs) {
+    usage += std::string("  kelvor-report ") + v->name + v->usage +
+             kCommonOptions + "\n";
+  }
+  return usage + "  kelvor-report --help | --version\n";
+}
+
+// Each verb's name in a column of 10, its help's lines under one another.
+std::string VerbHelp() {
+  std::string help;
+  for (const ReportVerb* v : kReportVerbs) {
+    std::string name = std::string("  ") + v->name;
+    name.resize(12, ' ');
+    help += name;
+    for (const char* c = v->help; *c != '\0'; ++c) {
+      help += *c;
+      if (*c == '\n') help += std::string(12, ' ');
+    }
+    help += '\n';
+  }
+  return help;
+}
 
 // The options, by their names, with what each one's value must be.
 enum class Option { kFormat, kDir, kAsOf, kUser };
@@ -72,42 +71,40 @@ constexpr OptionName kOptionNames[] = {
 
 constexpr char kVersionText[] = "kelvor-report " KELVOR_VERSION "\n";
 
-// "YYYY-MM-DD" of a date the calendar has (years 1 to 9999).
-bool ParseIsoDate(const std::string& text, ClockReading* date) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-      !AllDigits(std::string_view(text).substr(0, 4)) ||
-      !AllDigits(std::string_view(text).substr(5, 2)) ||
-      !AllDigits(std::string_view(text).substr(8, 2))) {
-    return false;
-  }
-  const int y = std::stoi(text.substr(0, 4));
-  const int m = std::stoi(text.substr(5, 2));
-  const int d = std::stoi(text.substr(8, 2));
-  const std::chrono::year_month_day ymd{std::chrono::year{y},
-                                        std::chrono::month{unsigned(m)},
-                                        std::chrono::day{unsigned(d)}};
-  if (y < 1 || !ymd.ok()) return false;
-  *date = ClockReading{y, m, d, 0, 0, 0};
-  return true;
-}
-
 }  // namespace
 
 // "preview, levels, log, check".
 std::string VerbList() {
   std::string list;
-  for (const VerbName& v : kVerbNames) {
+  for (const ReportVerb* v : kReportVerbs) {
     if (!list.empty()) list += ", ";
-    list += v.name;
+    list += v->name;
   }
   return list;
+}
+
+// The verb named `word`, matched in any letter case as kelvor's own
+// command words are.
+static const ReportVerb* FindVerb(std::string_view word) {
+  for (const ReportVerb* v : kReportVerbs) {
+    if (SameIgnoringAsciiCase(word, v->name)) return v;
+  }
+  return nullptr;
+}
+
+std::string NoWords(const ReportVerb& verb,
+                    const std::vector<std::string>& given, const std::string*,
+                    ReportRequest*) {
+  if (given.empty()) return "";
+  return "unexpected word '" + EscapedWord(given[0]) + "' (" + verb.name +
+         " takes none)";
 }
 
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   ParsedArgs parsed;
   parsed.outcome = HelpOrVersionAskedFor(args);
   if (parsed.outcome == ArgsOutcome::kHelp) {
-    parsed.message = std::string(kReportUsage) + kReportHelpDetails;
+    parsed.message = Usage() + kReportHelpHead + VerbHelp() + kReportHelpTail;
     return parsed;
   }
   if (parsed.outcome == ArgsOutcome::kVersion) {
@@ -124,9 +121,8 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
   // "--" makes every word after it a word.
   ReportRequest& r = parsed.request;
   std::vector<std::string> words;
-  std::string as_of, user;
-  const char* as_of_given = nullptr;
-  const char* user_given = nullptr;
+  // The options that belong to one verb, as given.
+  std::vector<std::pair<const char*, std::string>> verbs_options;
   std::vector<GivenOption<OptionName>> options;
   const std::string wrong = SplitCommandLine(
       args, kOptionNames, "--format, -C, --as-of, --user, --help, --version",
@@ -148,74 +144,37 @@ ParsedArgs ParseReportArgs(const std::vector<std::string>& args) {
         r.dir = value;
         break;
       case Option::kAsOf:
-        as_of = value;
-        as_of_given = option->name;
-        break;
       case Option::kUser:
-        user = value;
-        user_given = option->name;
+        verbs_options.emplace_back(option->name, value);
         break;
     }
   }
 
   if (words.empty()) return bad("no command given (" + VerbList() + ")");
-  const VerbName* verb = FindNamed(kVerbNames, words[0], NameCase::kAny);
+  const ReportVerb* verb = FindVerb(words[0]);
   if (verb == nullptr) {
     return bad("unknown command '" + EscapedWord(words[0]) + "' (" +
                VerbList() + ")");
   }
-  r.verb = verb->verb;
-  const std::vector<std::string> given(words.begin() + 1, words.end());
+  r.verb = verb;
   // An option that belongs to another verb is named with its owner, so
   // that the line says where it is of use.
-  if (as_of_given != nullptr && r.verb != Verb::kPreview) {
-    return bad(std::string("--as-of is for preview, not ") + verb->name);
+  const std::string* own_value = nullptr;
+  for (const ReportVerb* owner : kReportVerbs) {
+    if (owner->own_option == nullptr) continue;
+    for (const auto& [name, value] : verbs_options) {
+      if (std::strcmp(name, owner->own_option) != 0) continue;
+      if (owner != verb) {
+        return bad(std::string(name) + " is for " + owner->name + ", not " +
+                   verb->name);
+      }
+      own_value = &value;
+    }
   }
-  if (user_given != nullptr && r.verb != Verb::kLog) {
-    return bad(std::string("--user is for log, not ") + verb->name);
-  }
-  switch (r.verb) {
-    case Verb::kPreview:
-      if (given.size() != 3) {
-        return bad(
-            "preview needs three numbers, FROM TO DAYS, as the night"
-            " takes them (preview 20 10 30); " +
-            Decimal(static_cast<long long>(given.size())) + " given");
-      }
-      // The night's own conversion: leading blanks, a sign, digits, the low
-      // 16 bits; words without digits are 0.
-      r.from_level = ConvertNumber(given[0].c_str());
-      r.to_level = ConvertNumber(given[1].c_str());
-      r.days = ConvertNumber(given[2].c_str());
-      r.words = {given[0], given[1], given[2]};
-      if (as_of_given != nullptr) {
-        if (!ParseIsoDate(as_of, &r.as_of)) {
-          return bad(std::string("--as-of: a date as YYYY-MM-DD, not '") +
-                     EscapedWord(as_of) + "'");
-        }
-        r.has_as_of = true;
-      }
-      break;
-    case Verb::kLevels:
-    case Verb::kCheck:
-      if (!given.empty()) {
-        return bad("unexpected word '" + EscapedWord(given[0]) + "' (" +
-                   verb->name + " takes none)");
-      }
-      break;
-    case Verb::kLog:
-      if (given.size() > 1) {
-        return bad("unexpected word '" + EscapedWord(given[1]) +
-                   "' (log takes one FILE at most)");
-      }
-      r.has_log_file = given.size() == 1;
-      if (r.has_log_file) r.log_file = given[0];
-      if (user_given != nullptr && !ParseNumberFrom1(user, &r.user)) {
-        return bad("--user: a user number from 1, not '" + EscapedWord(user) +
-                   "'");
-      }
-      break;
-  }
+  const std::string wrong_word = verb->words(
+      *verb, std::vector<std::string>(words.begin() + 1, words.end()),
+      own_value, &r);
+  if (!wrong_word.empty()) return bad(wrong_word);
   return parsed;
 }
 

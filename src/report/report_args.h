@@ -15,11 +15,11 @@
 
 namespace kelvor {
 
-// The verbs; their names on the command line are in report_args.cc.
-enum class Verb { kPreview, kLevels, kLog, kCheck };
+// A verb: its entry in kReportVerbs (report_verbs.h).
+struct ReportVerb;
 
 struct ReportRequest {
-  Verb verb = Verb::kLevels;
+  const ReportVerb* verb = nullptr;
   Format format = Format::kTable;
   std::string dir;  // -C DIR; empty for the current folder
   // preview: the night's three numbers, converted as kelvor converts them.
@@ -47,9 +47,6 @@ struct ParsedArgs {
 
 // `args` are the words after the program's name.
 ParsedArgs ParseReportArgs(const std::vector<std::string>& args);
-
-// The usage lines --help shows first.
-extern const char kReportUsage[];
 
 }  // namespace kelvor
 

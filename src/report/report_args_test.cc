@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/version.h"
+#include "report/report_verbs.h"
 
 namespace kelvor {
 namespace {
@@ -12,7 +13,7 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
       ParseReportArgs({"-C", "/bbs", "preview", "-5", " 70000", "thirty",
                        "--as-of", "2024-02-29", "--format=json"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
-  EXPECT_EQ(p.request.verb, Verb::kPreview);
+  EXPECT_EQ(p.request.verb, &kPreviewVerb);
   EXPECT_EQ(p.request.dir, "/bbs");
   EXPECT_EQ(p.request.format, Format::kJson);
   // A negative number is a word, not an option; 70000 keeps its low 16
@@ -28,7 +29,7 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
   p = ParseReportArgs(
       {"log", "old.log", "--user", "17", "-C", "d", "--format", "tsv"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
-  EXPECT_EQ(p.request.verb, Verb::kLog);
+  EXPECT_EQ(p.request.verb, &kLogVerb);
   EXPECT_TRUE(p.request.has_log_file);
   EXPECT_EQ(p.request.log_file, "old.log");
   EXPECT_EQ(p.request.user, 17);
@@ -41,7 +42,7 @@ TEST(ReportArgsTest, VerbsOptionsAndTheNightsNumbers) {
   EXPECT_EQ(p.request.user, 0);
   p = ParseReportArgs({"levels"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun);
-  EXPECT_EQ(p.request.verb, Verb::kLevels);
+  EXPECT_EQ(p.request.verb, &kLevelsVerb);
   EXPECT_EQ(p.request.format, Format::kTable);
 }
 
@@ -51,7 +52,7 @@ TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
   ParsedArgs p = ParseReportArgs(
       {"PREVIEW", "--format=TSV", "20", "-C/bbs", "10", "--", "--5"});
   ASSERT_EQ(p.outcome, ArgsOutcome::kRun) << p.message;
-  EXPECT_EQ(p.request.verb, Verb::kPreview);
+  EXPECT_EQ(p.request.verb, &kPreviewVerb);
   EXPECT_EQ(p.request.format, Format::kTsv);
   EXPECT_EQ(p.request.dir, "/bbs");
   EXPECT_EQ(p.request.days, 0);  // "--5" after "--" is a word: no digits
@@ -62,6 +63,39 @@ TEST(ReportArgsTest, VerbsInAnyLetterCaseAndOptionsAnywhere) {
   EXPECT_EQ(p.request.format, Format::kJson);
   EXPECT_EQ(ParseReportArgs({"levels", "--FORMAT", "tsv"}).outcome,
             ArgsOutcome::kBad);
+}
+
+// The usage and the verbs' lines are built from the verbs' table: a verb
+// left out, or a line of it set wrong, shows here.
+TEST(ReportArgsTest, HelpListsEveryVerbInItsPlace) {
+  EXPECT_EQ(
+      ParseReportArgs({"--help"}).message,
+      "Usage:\n"
+      "  kelvor-report preview FROM TO DAYS [--as-of YYYY-MM-DD] [--format "
+      "table|tsv|json] [-C DIR]\n"
+      "  kelvor-report levels [--format table|tsv|json] [-C DIR]\n"
+      "  kelvor-report log [FILE] [--user N] [--format table|tsv|json] [-C "
+      "DIR]\n"
+      "  kelvor-report check [--format table|tsv|json] [-C DIR]\n"
+      "  kelvor-report --help | --version\n"
+      "\n"
+      "Reads SFUSERS.DAT, KELVOR.DAT and the change log; never writes,\n"
+      "creates or locks anything.\n"
+      "\n"
+      "  preview   the users \"kelvor FROM TO DAYS\" would lower if it ran "
+      "now\n"
+      "            (or on the night of --as-of)\n"
+      "  levels    users per security level, with and without a subscription\n"
+      "            date, and the oldest and newest date\n"
+      "  log       the change log (FILE, or the log path in KELVOR.DAT) as\n"
+      "            records; --user N keeps one user's history\n"
+      "  check     whether a night would run here, and what to do where not\n"
+      "\n"
+      "  --format  table (the default), tsv or json\n"
+      "  -C DIR    work in DIR instead of the current folder\n"
+      "\n"
+      "Exit status: 0 done, 1 a file could not be opened or read, 2 a bad\n"
+      "command line. See kelvor-report(1).\n");
 }
 
 TEST(ReportArgsTest, HelpVersionAndBadCommandLines) {

@@ -10,6 +10,7 @@
 #include "console/terminal_display.h"
 #include "host/process_start.h"
 #include "report/report.h"
+#include "report/report_verbs.h"
 
 int main(int argc, char** argv) {
   // The report is its output: lost output fails it.
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
         // What a night's screens would use, for check to tell. Only
         // there: loading the locale costs a millisecond, a report's whole
         // margin.
-        if (parsed.request.verb == kelvor::Verb::kCheck) {
+        if (parsed.request.verb->asks_terminal) {
           std::setlocale(LC_CTYPE, "");
           const char* term = std::getenv("TERM");
           ctx.terminal = {term != nullptr ? term : "", kelvor::LocaleIsUtf8()};

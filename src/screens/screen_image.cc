@@ -69,7 +69,7 @@ ScreenImage BuildScreenImage(const ScreenDescription& d) {
   for (const ImageLabel& label : d.labels) PutImageLabel(&image, d.box, label);
   PutImageScale(&image, d.box, d.scale_column, d.scale_row);
   // The last inner column behind the trough stays in the box's colours.
-  PutImageRun(&image, d.trough_column, d.trough_row, d.trough_width, ' ',
+  PutImageRun(&image, d.trough.column, d.trough.row, kTroughWidth, ' ',
               d.trough_attr);
   return image;
 }

@@ -52,6 +52,11 @@ void PutImageLabel(ScreenImage* image, const ImageBox& box,
 void PutImageScale(ScreenImage* image, const ImageBox& box, int column,
                    int row);
 
+// The black trough under the scale that the progress bar fills, in both
+// walking screens: one cell fewer than the scale is long, so that its last
+// inner column stays the box's, and the bar draws at most this many blocks.
+inline constexpr int kTroughWidth = 49;
+
 // A whole walking screen: the colours outside the box, the box, its labels,
 // the progress bar's scale and the black trough the bar fills.
 struct ScreenDescription {
@@ -59,7 +64,7 @@ struct ScreenDescription {
   ImageBox box;
   std::span<const ImageLabel> labels;
   int scale_column, scale_row;
-  int trough_column, trough_row, trough_width;
+  ScreenPlace trough;  // its first cell
   uint8_t trough_attr;
 };
 

@@ -30,9 +30,7 @@ constexpr ScreenDescription kStatusScreen{
     .labels = kLabels,
     .scale_column = 18,
     .scale_row = 14,
-    .trough_column = kStatusTrough.column,
-    .trough_row = kStatusTrough.row,
-    .trough_width = 49,
+    .trough = kStatusTrough,
     .trough_attr = ColorAttr(kWhite, kBlack),
 };
 

@@ -21,6 +21,8 @@ inline constexpr ScreenPlace kStatusCountLowered{38, 18};
 // Below the box's labels: the log's error and the end.
 inline constexpr ScreenPlace kStatusLogError{18, 19};
 inline constexpr ScreenPlace kStatusFinish{18, 20};
+// Where the cursor is left at the end, below the box.
+inline constexpr ScreenPlace kStatusCursorAtEnd{1, 24};
 // The first cell of the black trough the progress bar fills.
 inline constexpr ScreenPlace kStatusTrough{18, 15};
 

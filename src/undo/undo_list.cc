@@ -139,9 +139,10 @@ int ListRuns(const UndoRequest&, FormatWriter& writer, VerbContext& ctx) {
     lines += "A journal that could not be read was kept aside as " +
              ShownPath(ctx.host_path(name)) + ".\n";
   }
-  writer.End({{"runs", static_cast<long long>(count)},
-              {"kept_aside", static_cast<long long>(kept.size())}},
-             lines);
+  writer.End(Summary()
+                 .Fact({"runs", static_cast<long long>(count)}, "")
+                 .Fact({"kept_aside", static_cast<long long>(kept.size())}, "")
+                 .Words(lines));
   return kVerbOk;
 }
 

@@ -340,18 +340,15 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
 
   // The run on a line of its own and the counts on another, so that the
   // summary, like the table, stays within 80 columns.
-  char lines[320];
-  const std::string words = RunWords(run.start);
-  std::snprintf(lines, sizeof lines,
-                "Run %lu, %s:\n%ld %s, %ld changed since, %ld as before.\n%s",
-                static_cast<unsigned long>(serial), words.c_str(), restored,
-                r.dry_run ? "to restore" : "restored", restore.changed_since,
-                restore.as_before,
-                r.dry_run ? "A dry run: nothing was changed.\n" : "");
-  writer.End({{r.dry_run ? "to_restore" : "restored", restored},
-              {"changed_since", restore.changed_since},
-              {"as_before", restore.as_before}},
-             lines);
+  writer.End(
+      Summary()
+          .Words("Run " + std::to_string(serial) + ", " + RunWords(run.start) +
+                 ":\n")
+          .Count(r.dry_run ? "to_restore" : "restored", restored,
+                 r.dry_run ? " to restore, " : " restored, ")
+          .Count("changed_since", restore.changed_since, " changed since, ")
+          .Count("as_before", restore.as_before, " as before.\n")
+          .Words(r.dry_run ? "A dry run: nothing was changed.\n" : ""));
   if (!ok) {
     NoteFailure(ctx, failure);
     return kVerbFailed;

@@ -134,6 +134,14 @@ TEST(UndoTest, ADryRunWritesNothingAnywhere) {
   EXPECT_EQ(w.File("SFUSERS.DAT"), users);
   EXPECT_EQ(w.File(kJournalFileName), journal);
   EXPECT_EQ(w.File("KELVOR.LOG"), log);
+  // The table says the same counts in words, the run on a line of its own.
+  const std::string table = w.Undo({"restore", "1", "--dry-run"}).out;
+  const std::string counts =
+      ":\n5 to restore, 0 changed since, 0 as before.\n"
+      "A dry run: nothing was changed.\n";
+  ASSERT_GE(table.size(), counts.size());
+  EXPECT_EQ(table.substr(table.size() - counts.size()), counts);
+  EXPECT_NE(table.find("\n\nRun 1, "), std::string::npos) << table;
 }
 
 TEST(UndoTest, TheUtilityIsJournaledAndTakenBackStampsOnly) {

@@ -1,4 +1,4 @@
-#include "walk/open_error.h"
+#include "screens/open_error.h"
 
 #include "console/pc_colors.h"
 #include "userfile/user_file.h"

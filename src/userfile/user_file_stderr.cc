@@ -1,4 +1,4 @@
-#include "userfile/user_file_report.h"
+#include "userfile/user_file_stderr.h"
 
 #include <cstdio>
 #include <string>

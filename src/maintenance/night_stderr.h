@@ -1,9 +1,9 @@
 // The line standard error gets when a night's change log fails, noted
 // through Diagnostics::Report where the failure is known (the user file's
-// lines are userfile/user_file_report.h's). A file is named by its host path as
+// lines are userfile/user_file_stderr.h's). A file is named by its host path as
 // the failed call resolved it, or else by the name the program gave it.
-#ifndef KELVOR_MAINTENANCE_NIGHT_REPORT_H_
-#define KELVOR_MAINTENANCE_NIGHT_REPORT_H_
+#ifndef KELVOR_MAINTENANCE_NIGHT_STDERR_H_
+#define KELVOR_MAINTENANCE_NIGHT_STDERR_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
 
 }  // namespace kelvor
 
-#endif  // KELVOR_MAINTENANCE_NIGHT_REPORT_H_
+#endif  // KELVOR_MAINTENANCE_NIGHT_STDERR_H_

@@ -1,7 +1,7 @@
 // The message both walking modes show when a file they need cannot be
 // opened.
-#ifndef KELVOR_WALK_OPEN_ERROR_H_
-#define KELVOR_WALK_OPEN_ERROR_H_
+#ifndef KELVOR_SCREENS_OPEN_ERROR_H_
+#define KELVOR_SCREENS_OPEN_ERROR_H_
 
 #include "console/console.h"
 
@@ -15,4 +15,4 @@ void ShowUserFileOpenError(Console& c);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_WALK_OPEN_ERROR_H_
+#endif  // KELVOR_SCREENS_OPEN_ERROR_H_

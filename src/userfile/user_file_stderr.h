@@ -2,8 +2,8 @@
 // noted through Diagnostics::Report where the failure is known. The file is
 // named by its host path as the failed call resolved it, or else by its
 // DOS name.
-#ifndef KELVOR_USERFILE_USER_FILE_REPORT_H_
-#define KELVOR_USERFILE_USER_FILE_REPORT_H_
+#ifndef KELVOR_USERFILE_USER_FILE_STDERR_H_
+#define KELVOR_USERFILE_USER_FILE_STDERR_H_
 
 #include "host/diagnostics.h"
 #include "host/env.h"
@@ -20,4 +20,4 @@ void ReportUserFileClose(Diagnostics& diag, const IoStatus& s);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_USERFILE_USER_FILE_REPORT_H_
+#endif  // KELVOR_USERFILE_USER_FILE_STDERR_H_

@@ -1,6 +1,6 @@
 // A line centred on the 80 columns by the blanks written in front of it.
-#ifndef KELVOR_RESET_CENTER_LINE_H_
-#define KELVOR_RESET_CENTER_LINE_H_
+#ifndef KELVOR_UTILITY_CENTER_LINE_H_
+#define KELVOR_UTILITY_CENTER_LINE_H_
 
 #include "console/console.h"
 
@@ -13,4 +13,4 @@ void CenterLine(Console& c, const char* text);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_RESET_CENTER_LINE_H_
+#endif  // KELVOR_UTILITY_CENTER_LINE_H_

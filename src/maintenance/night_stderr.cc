@@ -1,4 +1,4 @@
-#include "maintenance/night_report.h"
+#include "maintenance/night_stderr.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "screens/reset_screen.h"
+#include "screens/utility_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ namespace {
 
 // Framed like the run's screen, one column further left and ten rows high,
 // with no labels but the credits.
-TEST(ResetScreenTest, EveryCellIsWhereTheLayoutPutsIt) {
+TEST(UtilityScreenTest, EveryCellIsWhereTheLayoutPutsIt) {
   ExpectWalkScreen(
-      ResetScreenImage(),
+      UtilityScreenImage(),
       {
           .outside_attr = 0x07,
           .left = 15,

@@ -1,4 +1,4 @@
-#include "reset/center_line.h"
+#include "utility/center_line.h"
 
 #include <cstring>
 

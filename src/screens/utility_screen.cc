@@ -1,4 +1,4 @@
-#include "screens/reset_screen.h"
+#include "screens/utility_screen.h"
 
 #include "console/pc_colors.h"
 #include "host/version.h"
@@ -17,22 +17,20 @@ constexpr ImageLabel kLabels[] = {
 };
 
 // One column further left than the status screen's box, ten rows high.
-constexpr ScreenDescription kResetScreen{
+constexpr ScreenDescription kUtilityScreen{
     .outside_attr = ColorAttr(kLightGray, kBlack),
     .box = {15, 7, 67, 16},
     .labels = kLabels,
     .scale_column = 17,
     .scale_row = 12,
-    .trough_column = kResetTrough.column,
-    .trough_row = kResetTrough.row,
-    .trough_width = 49,
+    .trough = kUtilityTrough,
     .trough_attr = ColorAttr(kLightGray, kBlack),
 };
 
 }  // namespace
 
-const ScreenImage& ResetScreenImage() {
-  static const ScreenImage image = BuildScreenImage(kResetScreen);
+const ScreenImage& UtilityScreenImage() {
+  static const ScreenImage image = BuildScreenImage(kUtilityScreen);
   return image;
 }
 

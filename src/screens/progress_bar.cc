@@ -1,11 +1,11 @@
-#include "walk/progress_bar.h"
+#include "screens/progress_bar.h"
 
 #include "console/pc_colors.h"
 
 namespace kelvor {
 
 void ProgressStart(ProgressBar* bar, uint64_t file_length, ScreenPlace trough) {
-  bar->step = (file_length + 49) / 50 + 1;
+  bar->step = (file_length + kTroughWidth) / (kTroughWidth + 1) + 1;
   bar->threshold = bar->step;
   bar->bytes_read = 0;
   bar->row = trough.row;

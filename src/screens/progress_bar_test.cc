@@ -1,10 +1,10 @@
-#include "walk/progress_bar.h"
+#include "screens/progress_bar.h"
 
 #include <gtest/gtest.h>
 
 #include "console/testing/fake_console.h"
-#include "screens/reset_screen.h"
 #include "screens/status_screen.h"
+#include "screens/utility_screen.h"
 
 namespace kelvor {
 namespace {
@@ -49,7 +49,7 @@ TEST(ProgressBarTest, FillsTheTroughInStepsOfAlmostAFiftieth) {
 TEST(ProgressBarTest, ABlockNeedsMoreThanItsThreshold) {
   FakeConsole fc;
   ProgressBar bar;
-  ProgressStart(&bar, 31500, kResetTrough);
+  ProgressStart(&bar, 31500, kUtilityTrough);
   ProgressAdvance(&bar, fc.console, 631);  // exactly the threshold
   EXPECT_EQ(Blocks(fc.console.screen, 13), 0);
   ProgressAdvance(&bar, fc.console, 1);

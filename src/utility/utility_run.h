@@ -1,8 +1,8 @@
 // UTILITY: gives every user of one security level today's date and the
 // run's time as subscription date, so that their subscriptions count from
 // today.
-#ifndef KELVOR_RESET_SUBSCRIPTION_RESET_H_
-#define KELVOR_RESET_SUBSCRIPTION_RESET_H_
+#ifndef KELVOR_UTILITY_UTILITY_RUN_H_
+#define KELVOR_UTILITY_UTILITY_RUN_H_
 
 #include "console/console.h"
 #include "host/clock.h"
@@ -14,9 +14,9 @@ namespace kelvor {
 
 // Asks, then walks the user file; returns the program's exit status.
 // `record` is the program's one record buffer.
-int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
-                      const StartTime& start, UserRecord* record);
+int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
+               UserRecord* record);
 
 }  // namespace kelvor
 
-#endif  // KELVOR_RESET_SUBSCRIPTION_RESET_H_
+#endif  // KELVOR_UTILITY_UTILITY_RUN_H_

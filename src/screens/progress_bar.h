@@ -1,7 +1,7 @@
-// The bar of 49 blocks driven by the bytes read from the user file; both
-// walking modes draw it, each on its own row.
-#ifndef KELVOR_WALK_PROGRESS_BAR_H_
-#define KELVOR_WALK_PROGRESS_BAR_H_
+// The bar of kTroughWidth blocks driven by the bytes read from the user file;
+// both walking modes draw it, each on its own row.
+#ifndef KELVOR_SCREENS_PROGRESS_BAR_H_
+#define KELVOR_SCREENS_PROGRESS_BAR_H_
 
 #include <cstdint>
 
@@ -21,8 +21,8 @@ struct ProgressBar {
   int start_column = 1;
 };
 
-// Step is a little more than a fiftieth of the length, so at most 49 blocks
-// are ever drawn, from the trough's first cell on.
+// Step is a little more than the length over kTroughWidth + 1, so the bar
+// never runs past the trough; it is drawn from the trough's first cell on.
 void ProgressStart(ProgressBar* bar, uint64_t file_length, ScreenPlace trough);
 // Draws the blocks for the thresholds passed.
 void ProgressDraw(ProgressBar* bar, Console& c);
@@ -44,4 +44,4 @@ inline uint64_t RecordsBeforeNextBlock(const ProgressBar& bar,
 
 }  // namespace kelvor
 
-#endif  // KELVOR_WALK_PROGRESS_BAR_H_
+#endif  // KELVOR_SCREENS_PROGRESS_BAR_H_

@@ -1,4 +1,4 @@
-#include "reset/subscription_reset.h"
+#include "utility/utility_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "host/testing/fault_env.h"
 #include "host/testing/temp_dir.h"
 #include "host/version.h"
-#include "reset/center_line.h"
 #include "settings/settings.h"
 #include "userfile/testing/user_fixture.h"
+#include "utility/center_line.h"
 
 namespace kelvor {
 namespace {
@@ -28,17 +28,16 @@ struct Inputs {
   UserRecord record;
 };
 
-int SubscriptionReset(Inputs& p) {
-  return kelvor::SubscriptionReset(*p.env, p.diag, *p.console, p.start,
-                                   &p.record);
+int UtilityRun(Inputs& p) {
+  return kelvor::UtilityRun(*p.env, p.diag, *p.console, p.start, &p.record);
 }
 
 constexpr uint16_t kTodayDate = 0x1A7F;  // 31 March 1993
 constexpr uint16_t kTodayTime = 0xB1F5;  // 22:15:42
 
-class SubscriptionResetTest : public ::testing::Test {
+class UtilityRunTest : public ::testing::Test {
  protected:
-  SubscriptionResetTest() {
+  UtilityRunTest() {
     program_.env = &env_;
     program_.console = &fake_.console;
     program_.start = ReadStartTime(env_);
@@ -49,11 +48,11 @@ class SubscriptionResetTest : public ::testing::Test {
   }
   int Run(const std::string& keys) {
     fake_.keys = ScriptedKeys::FromText(keys);
-    return SubscriptionReset(program_);
+    return UtilityRun(program_);
   }
   int Run(std::vector<int> codes) {
     fake_.keys = ScriptedKeys(std::move(codes));
-    return SubscriptionReset(program_);
+    return UtilityRun(program_);
   }
   const Screen& screen() const { return fake_.console.screen; }
   int Opens() const { return env_.Count("SFUSERS.DAT", FileOp::kOpen); }
@@ -79,7 +78,7 @@ class SubscriptionResetTest : public ::testing::Test {
   Inputs program_;
 };
 
-TEST_F(SubscriptionResetTest, AskingScreen) {
+TEST_F(UtilityRunTest, AskingScreen) {
   dir_.Write("SFUSERS.DAT", Bytes(Users()));
   // Other codes are dropped without echo; N ends the utility.
   EXPECT_EQ(Run("x1\rn"), kExitOk);
@@ -104,7 +103,7 @@ TEST_F(SubscriptionResetTest, AskingScreen) {
   EXPECT_EQ(Opens(), 0);
 }
 
-TEST_F(SubscriptionResetTest, NoAnswerEndsWithoutTouchingTheFile) {
+TEST_F(UtilityRunTest, NoAnswerEndsWithoutTouchingTheFile) {
   dir_.Write("SFUSERS.DAT", Bytes(Users()));
   EXPECT_EQ(Run("y\r"), kExitOk);  // empty level
   EXPECT_EQ(Opens(), 0);
@@ -119,7 +118,7 @@ TEST_F(SubscriptionResetTest, NoAnswerEndsWithoutTouchingTheFile) {
   EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(Users()));
 }
 
-TEST_F(SubscriptionResetTest, RestampsEveryUserOfTheLevelAndNothingElse) {
+TEST_F(UtilityRunTest, RestampsEveryUserOfTheLevelAndNothingElse) {
   const std::vector<UserRecord> users = Users();
   dir_.Write("SFUSERS.DAT", Bytes(users) + "PIECE");
   EXPECT_EQ(Run("Y255\r"), kExitOk);
@@ -146,7 +145,7 @@ TEST_F(SubscriptionResetTest, RestampsEveryUserOfTheLevelAndNothingElse) {
   EXPECT_EQ(screen().cursor_start, kNormalCursorStart);
 }
 
-TEST_F(SubscriptionResetTest, ALevelNobodyHoldsReadsAllAndWritesNone) {
+TEST_F(UtilityRunTest, ALevelNobodyHoldsReadsAllAndWritesNone) {
   dir_.Write("SFUSERS.DAT", Bytes(Users()));
   EXPECT_EQ(Run("Y7\r"), kExitOk);
   EXPECT_EQ(env_.Count("SFUSERS.DAT", FileOp::kWrite), 0);
@@ -157,7 +156,7 @@ TEST_F(SubscriptionResetTest, ALevelNobodyHoldsReadsAllAndWritesNone) {
   EXPECT_EQ(screen().At(17 + 46, 13).ch, 0xDB);
 }
 
-TEST_F(SubscriptionResetTest, LevelTwentyIsCentredFromColumnTwentyFive) {
+TEST_F(UtilityRunTest, LevelTwentyIsCentredFromColumnTwentyFive) {
   dir_.Write("SFUSERS.DAT", Bytes(Users()));
   EXPECT_EQ(Run("Y20\r"), kExitOk);
   EXPECT_EQ(RowText(screen(), 3, 25, 34), "Processing Security Level 20 Only!");
@@ -174,7 +173,7 @@ TEST_F(SubscriptionResetTest, LevelTwentyIsCentredFromColumnTwentyFive) {
   EXPECT_EQ(fc.console.screen.At(40, 5).ch, 'a');
 }
 
-TEST_F(SubscriptionResetTest, FailuresStopTheWalkAndCountOnlyWhatWasWritten) {
+TEST_F(UtilityRunTest, FailuresStopTheWalkAndCountOnlyWhatWasWritten) {
   const std::vector<UserRecord> users = Users();
   struct Case {
     FileOp op;
@@ -196,7 +195,7 @@ TEST_F(SubscriptionResetTest, FailuresStopTheWalkAndCountOnlyWhatWasWritten) {
     Inputs p = program_;
     p.env = &env;
     p.console = &fake.console;
-    EXPECT_EQ(SubscriptionReset(p), kExitFailure);
+    EXPECT_EQ(UtilityRun(p), kExitFailure);
     std::vector<UserRecord> want = users;
     if (c.written == 1) want[0] = Restamped(users[0]);
     EXPECT_EQ(dir_.Read("SFUSERS.DAT"), Bytes(want));
@@ -207,7 +206,7 @@ TEST_F(SubscriptionResetTest, FailuresStopTheWalkAndCountOnlyWhatWasWritten) {
   }
 }
 
-TEST_F(SubscriptionResetTest, MissingFileAndStopRequest) {
+TEST_F(UtilityRunTest, MissingFileAndStopRequest) {
   EXPECT_EQ(Run("Y20\r"), kExitFailure);
   EXPECT_EQ(RowText(screen(), 1, 1, 50),
             "Error Opening SFUSERS.DAT; Or Could Not Locate It.");

@@ -2,7 +2,7 @@
 // run's time as subscription date, so that their subscriptions count from
 // today. Nothing but the two stamp words of those users changes; nothing is
 // logged.
-#include "reset/subscription_reset.h"
+#include "utility/utility_run.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,14 +16,14 @@
 #include "host/exit_status.h"
 #include "host/version.h"
 #include "journal/journal_writer.h"
-#include "reset/center_line.h"
-#include "screens/reset_screen.h"
+#include "screens/open_error.h"
+#include "screens/progress_bar.h"
+#include "screens/utility_screen.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"
 #include "userfile/user_file.h"
-#include "userfile/user_file_report.h"
-#include "walk/open_error.h"
-#include "walk/progress_bar.h"
+#include "userfile/user_file_stderr.h"
+#include "utility/center_line.h"
 
 namespace kelvor {
 namespace {
@@ -44,9 +44,9 @@ Answer AskYesNo(Console& c) {
 
 // What the utility alone knows: every user of the level gets today's
 // stamp, and the bar moves for every user.
-class Restamp : public ChangeMode {
+class Utility : public ChangeMode {
  public:
-  Restamp(Console& c, const StartTime& start, ProgressBar& bar, int16_t level)
+  Utility(Console& c, const StartTime& start, ProgressBar& bar, int16_t level)
       : c_(c), start_(start), bar_(bar), level_(level) {}
 
   long changed() const { return changed_; }
@@ -85,8 +85,8 @@ class Restamp : public ChangeMode {
 
 }  // namespace
 
-int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
-                      const StartTime& start, UserRecord* record) {
+int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
+               UserRecord* record) {
   ClearScreen(c);
   StdOutNewLine(c);
   SetTextColor(c, kLightRed);
@@ -144,11 +144,11 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   const IoStatus sized = UserCount(*users, &length_bytes, &count);
   SetCursorVisible(c, false);
   ProgressBar bar;
-  ProgressStart(&bar, length_bytes, kResetTrough);
+  ProgressStart(&bar, length_bytes, kUtilityTrough);
 
   ClearScreen(c);
-  PutScreenImage(c, ResetScreenImage());
-  MoveCursor(c, 1, 3);
+  PutScreenImage(c, UtilityScreenImage());
+  MoveCursor(c, kUtilityLevelLine.column, kUtilityLevelLine.row);
   SetTextColor(c, kWhite);
   char line[64];
   std::snprintf(line, sizeof line, "Processing Security Level %d Only!", level);
@@ -160,12 +160,12 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   run.started = start.now;
   run.level = level;
   JournalWriter journal(env, run);
-  Restamp restamp(c, start, bar, level);
+  Utility utility(c, start, bar, level);
   ChangeRun walk;
   if (sized.ok()) {
     ChangeEngine engine(env, *users, &journal, record);
     FileCandidates file(*users);
-    walk = engine.Run(file, restamp);
+    walk = engine.Run(file, utility);
   } else {
     walk.stop = ChangeStop::kReadFailed;
     walk.at_user = 1;
@@ -193,9 +193,9 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
   }
   const bool done = walk.stop == ChangeStop::kDone;
 
-  MoveCursor(c, 1, 20);
+  MoveCursor(c, kUtilityFinish.column, kUtilityFinish.row);
   SetTextColor(c, kLightRed);
-  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", restamp.changed());
+  WriteText(c, "Changed %ld Users Subscription Dates!\n\r", utility.changed());
   SetTextColor(c, kLightBlue);
   WriteText(c, "Done Processing!\n\r");
   SetCursorShape(c, kNormalCursorStart, kNormalCursorEnd);
@@ -203,7 +203,7 @@ int SubscriptionReset(Env& env, Diagnostics& diag, Console& c,
       journal.End(done                                ? RunEnd::kDone
                   : walk.stop == ChangeStop::kStopped ? RunEnd::kStopped
                                                       : RunEnd::kFailed,
-                  static_cast<uint32_t>(restamp.changed()));
+                  static_cast<uint32_t>(utility.changed()));
   if (!ended.ok()) ReportJournalFailed(diag, ended, "not closed");
   const IoStatus closed = users->Close();
   if (!closed.ok()) ReportUserFileClose(diag, closed);
