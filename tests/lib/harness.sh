@@ -178,23 +178,28 @@ held_signalled() { wait_until 60 "no signal reached the run at hold $2" test -e 
 release() { timeout 60 sh -c ': >"$1"' release "$1" || fail "the held run did not take its release"; }
 
 # --- Killed nights (the journal and the log after a SIGKILL).
-# kill_night WHAT FILE BYTES [VAR=VALUE...]: runs "$kelvor 20 10 0" in this
-# folder and kills it with SIGKILL: with VAR=VALUE (the preload helper's
-# FAIL_IO_* settings) once it is held at that call, with $gate as its gate;
-# without, as soon as FILE has grown to BYTES. $pid is the run's while it
-# runs, for the script's exit trap. WHAT names the moment in a failure.
+# kill_night WHAT FILE BYTES [VAR=VALUE...]: runs the walking run
+# "${run_cmd[@]}" (by default "$kelvor 20 10 0") in this folder, with the
+# keys "$run_keys" (none by default) on its standard input, and kills it with
+# SIGKILL: with VAR=VALUE (the preload helper's FAIL_IO_* settings) once it
+# is held at that call, with $gate as its gate; without, as soon as FILE has
+# grown to BYTES. $pid is the run's while it runs, for the script's exit
+# trap. WHAT names the moment in a failure.
 random() { echo $(((RANDOM * 32768 + RANDOM) % $1)); }
 held_or_gone() { [ -e "$gate.1" ] || ended "$pid"; }
 kill_night() {
   local what=$1 file=$2 bytes=$3
   shift 3
+  local cmd=("$kelvor" 20 10 0)
+  [ -z "${run_cmd+set}" ] || cmd=("${run_cmd[@]}")
   if [ $# -gt 0 ]; then
-    env "$@" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "$kelvor" 20 10 0 >/dev/null &
+    env "$@" FAIL_IO_HOLD="$gate" LD_PRELOAD="$fail_io" "${cmd[@]}" \
+      < <(printf "${run_keys:-}") >/dev/null &
     pid=$!
     wait_until 120 "$what: the run was neither held nor over" held_or_gone
     kill -KILL "$pid" 2>/dev/null
   else
-    "$kelvor" 20 10 0 >/dev/null &
+    "${cmd[@]}" < <(printf "${run_keys:-}") >/dev/null &
     pid=$!
     ./kill_when_grown "$pid" "$file" "$bytes"
   fi
