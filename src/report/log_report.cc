@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "changelog/change_log_lines.h"
-#include "changelog/restore_log_lines.h"
 #include "host/failure_text.h"
 #include "report/report_verbs.h"
 

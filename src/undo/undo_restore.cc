@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "change/engine.h"
+#include "changelog/change_log_file.h"
 #include "host/clock.h"
 #include "host/failure_text.h"
 #include "journal/journal_writer.h"
 #include "settings/settings.h"
-#include "undo/restore_log.h"
 #include "undo/undo_verbs.h"
 #include "userfile/user_file.h"
 
@@ -122,13 +122,12 @@ std::string UserText(int64_t user) {
 class Restore : public ChangeMode {
  public:
   Restore(std::span<const JournalEntry> entries, const UndoRequest& r,
-          FormatWriter& writer, RestoreLog& log)
+          FormatWriter& writer, ChangeLog& log)
       : entries_(entries), r_(r), writer_(writer), log_(log) {}
 
   long restored = 0;
   long changed_since = 0;
   long as_before = 0;
-  int64_t log_failed_user = 0;  // whose lines the log could not take
 
   bool Plan(int64_t slot, const UserRecord& now,
             JournalEntry* e) const override {
@@ -161,9 +160,8 @@ class Restore : public ChangeMode {
       row_.action = Action::kRestored;
       char name[kMaxNameLength + 1];
       NameText(fresh, name);
-      logged = log_.User(static_cast<long>(row_.user), name, row_.to_level,
-                         SecurityLevel(fresh), row_.to_date);
-      if (!logged) log_failed_user = row_.user;
+      logged = log_.Restored(static_cast<long>(row_.user), name, row_.to_level,
+                             SecurityLevel(fresh), row_.to_date);
     } else if (row_.action == Action::kRestore && !r_.dry_run) {
       // Changed between the two reads.
       row_.action = Action::kChangedSince;
@@ -192,7 +190,7 @@ class Restore : public ChangeMode {
   std::span<const JournalEntry> entries_;
   const UndoRequest& r_;
   FormatWriter& writer_;
-  RestoreLog& log_;
+  ChangeLog& log_;
   RestoreRow row_;  // the entry in hand
 };
 
@@ -232,8 +230,11 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   const JournalRun& run = *kept;
 
   const StartTime start = ReadStartTime(env);
-  RestoreLog log;
-  if (!r.dry_run && !log.Open(env, settings)) {
+  ChangeLog log;
+  // Only a night makes the log's file with logging off; a restore then
+  // leaves the folder as it found it.
+  if (!r.dry_run && settings.log_changes != 0) log.Open(env, settings);
+  if (log.could_not_open()) {
     NoteFailure(ctx, "change log " + FailureText(log.failure(), log.path()) +
                          " (set its path with kelvor CONFIG)");
     return kVerbFailed;
@@ -257,8 +258,8 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   writer.Begin(kRestoreColumns, {{"run", static_cast<long long>(serial)},
                                  {"kind", RunKindName(run.start.kind)},
                                  {"started", started}});
-  bool logged =
-      r.dry_run || log.Header(start.today_text, RestoredRunOf(run.start));
+  bool logged = r.dry_run ||
+                log.RestoreHeader(start.today_text, RestoredRunOf(run.start));
 
   std::string failure;     // what stopped the restore, for standard error
   int64_t stopped_at = 0;  // the user it stopped at, 0 for none
@@ -300,15 +301,15 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   const long restored = restore.restored;
   if (!r.dry_run) {
     if (stopped_at != 0 && logged) log.StoppedAt(static_cast<long>(stopped_at));
-    log.Trailer(restored);
+    log.RestoreTrailer(restored);
     if (!log.Close() && logged) logged = false;
     if (!logged && failure.empty()) {
-      failure = "change log " +
-                FailureText(
-                    log.failure(), log.path(),
-                    restore.log_failed_user != 0
-                        ? "write failed at " + UserText(restore.log_failed_user)
-                        : std::string("write failed"));
+      failure =
+          "change log " +
+          FailureText(log.failure(), log.path(),
+                      log.failed_user() != 0
+                          ? "write failed at " + UserText(log.failed_user())
+                          : std::string("write failed"));
     }
   }
   // How the run ended is known only once its log is closed: a restore

@@ -1,4 +1,4 @@
-#include "maintenance/change_log.h"
+#include "changelog/change_log_file.h"
 
 #include <gtest/gtest.h>
 
