@@ -7,6 +7,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_trust.h"
+#include "runs/run_words.h"
 #include "settings/settings.h"
 #include "settings/settings_table.h"
 #include "userfile/user_file.h"
@@ -130,16 +131,14 @@ struct Checker {
     auto fail = [&](int error, const char* what_to_do) {
       const std::string status =
           IoStatus::Error(error, FileOp::kOpen, host).ToString();
-      Fail("change log", status + ": " + what_to_do,
-           "change log " + status + " (set its path with kelvor CONFIG)");
+      Fail("change log", status + ": " + what_to_do, LogOpenFailed(status));
     };
     PathFacts facts;
     const IoStatus looked = ctx.env->Inspect(path, &facts);
     if (!looked.ok()) {
       Fail("change log",
            looked.ToString() + ": set its path with kelvor CONFIG",
-           "change log " + looked.ToString() +
-               " (set its path with kelvor CONFIG)");
+           LogOpenFailed(looked.ToString()));
     } else if (!facts.not_followed.empty()) {
       Fail("change log",
            facts.not_followed + ": link it again as the night's account",

@@ -17,6 +17,7 @@
 #include "host/version.h"
 #include "journal/journal_writer.h"
 #include "reset/center_line.h"
+#include "runs/run_words.h"
 #include "screens/reset_screen.h"
 #include "text/ascii.h"
 #include "text/convert_number.h"

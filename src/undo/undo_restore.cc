@@ -2,7 +2,6 @@
 // back, where they still hold what the run wrote; a record the BBS or a
 // later run changed since is left alone. The restore is itself a run in
 // the journal, so that it can be taken back in turn.
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -14,6 +13,7 @@
 #include "host/clock.h"
 #include "host/failure_text.h"
 #include "journal/journal_writer.h"
+#include "runs/run_words.h"
 #include "settings/settings.h"
 #include "undo/undo_verbs.h"
 #include "userfile/user_file.h"
@@ -207,9 +207,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   // The night's lock: a restore beside a running night would race it for
   // the same records. A folder without KELVOR.DAT has no night to race.
   std::unique_ptr<FileLock> lock;
-  if (const IoStatus s = env.LockFile(kSettingsFileName, &lock);
-      !s.ok() && s.op() == FileOp::kLock &&
-      (s.error() == EWOULDBLOCK || s.error() == EAGAIN)) {
+  if (IoStatus s; !TakeFolderLock(env, &lock, &s)) {
     NoteFailure(
         ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
     return kVerbFailed;
@@ -235,8 +233,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   // leaves the folder as it found it.
   if (!r.dry_run && settings.log_changes != 0) log.Open(env, settings);
   if (log.could_not_open()) {
-    NoteFailure(ctx, "change log " + FailureText(log.failure(), log.path()) +
-                         " (set its path with kelvor CONFIG)");
+    NoteFailure(ctx, LogOpenFailed(FailureText(log.failure(), log.path())));
     return kVerbFailed;
   }
   std::unique_ptr<File> users;
