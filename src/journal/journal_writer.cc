@@ -110,7 +110,8 @@ IoStatus JournalWriter::Begin(const std::string& first) {
       }
       last = std::max(last, old.last_serial);
     }
-    if (s = KeepJournalAside(env_, &kept_aside_); !s.ok()) return s;
+    std::string kept_as;
+    if (s = KeepJournalAside(env_, &kept_as); !s.ok()) return s;
     old = Journal{};
   }
   if (s = NextSerial(last, &start_.serial); !s.ok()) return s;

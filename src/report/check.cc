@@ -76,7 +76,7 @@ int CheckReport(FormatWriter& writer, VerbContext& ctx) {
                                         : "A night would change nobody here: " +
                                               night.blocked_by + ".\n");
   if (!runs) {
-    NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
+    ctx.diag->Report("a night would change nobody here: " + night.blocked_by);
   }
   return runs ? kVerbOk : kVerbFailed;
 }

@@ -139,8 +139,8 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   const std::string name =
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
-    NoteFailure(ctx, std::string(kSettingsFileName) +
-                         " names no change log; give the log as FILE");
+    ctx.diag->Report(std::string(kSettingsFileName) +
+                     " names no change log; give the log as FILE");
     return kVerbFailed;
   }
   const std::string host = ctx.host_path(name);
@@ -162,13 +162,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
         !facts.exists && facts.folder_exists) {
       return NoNightYet(shown_log, whose, writer, ctx);
     }
-    NoteFailure(ctx, LogFailure(opened, host) + whose);
+    ctx.diag->Report(LogFailure(opened, host) + whose);
     return kVerbFailed;
   }
   std::vector<bool> stopped;
   IoStatus read;
   if (!StoppedRuns(*file, &stopped, &read)) {
-    NoteFailure(ctx, LogFailure(read, host));
+    ctx.diag->Report(LogFailure(read, host));
     return kVerbFailed;
   }
 
@@ -239,7 +239,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   if (pending) pending->cut = true;
   flush_pending();
   if (!lines.status().ok()) {
-    NoteFailure(ctx, LogFailure(lines.status(), host));
+    ctx.diag->Report(LogFailure(lines.status(), host));
     return kVerbFailed;
   }
 

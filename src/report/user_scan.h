@@ -42,9 +42,9 @@ bool ScanUsers(File& file, VerbContext& ctx, int64_t* count, Each&& each) {
         return true;
       });
   if (!read.status.ok()) {
-    NoteFailure(ctx,
-                FailureText(read.status, kUserFileName,
-                            "read failed at user #" + Decimal(read.users + 1)));
+    ctx.diag->Report(
+        FailureText(read.status, kUserFileName,
+                    "read failed at user #" + Decimal(read.users + 1)));
     return false;
   }
   *count = read.users;

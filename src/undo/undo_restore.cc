@@ -201,15 +201,15 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   SettingsRecord settings;
   bool found = false;
   if (const IoStatus s = ReadSettings(env, &settings, &found); !s.ok()) {
-    NoteFailure(ctx, s.ToString());
+    ctx.diag->Report(s.ToString());
     return kVerbFailed;
   }
   // The night's lock: a restore beside a running night would race it for
   // the same records. A folder without KELVOR.DAT has no night to race.
   std::unique_ptr<FileLock> lock;
   if (IoStatus s; !TakeFolderLock(env, &lock, &s)) {
-    NoteFailure(
-        ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
+    ctx.diag->Report(
+        AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
     return kVerbFailed;
   }
 
@@ -221,7 +221,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   const std::string shown_journal = ShownPath(ctx.host_path(kJournalFileName));
   const JournalRun* kept = FindRun(journal, serial);
   if (kept == nullptr) {
-    NoteFailure(ctx, NoSuchRunText(serial, journal, shown_journal));
+    ctx.diag->Report(NoSuchRunText(serial, journal, shown_journal));
     return kVerbFailed;
   }
   if (!RunFitsJournal(ctx, journal, *kept)) return kVerbFailed;
@@ -233,7 +233,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   // leaves the folder as it found it.
   if (!r.dry_run && settings.log_changes != 0) log.Open(env, settings);
   if (log.could_not_open()) {
-    NoteFailure(ctx, LogOpenFailed(FailureText(log.failure(), log.path())));
+    ctx.diag->Report(LogOpenFailed(FailureText(log.failure(), log.path())));
     return kVerbFailed;
   }
   std::unique_ptr<File> users;
@@ -242,7 +242,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                               ? env.Open(kUserFileName, OpenMode::kRead, &users)
                               : OpenUserFile(env, &users);
   if (!opened.ok()) {
-    NoteFailure(ctx, opened.ToString());
+    ctx.diag->Report(opened.ToString());
     return kVerbFailed;
   }
 
@@ -339,7 +339,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
               {"as_before", restore.as_before}},
              lines);
   if (!ok) {
-    NoteFailure(ctx, failure);
+    ctx.diag->Report(failure);
     return kVerbFailed;
   }
   return kVerbOk;
