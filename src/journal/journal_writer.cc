@@ -8,6 +8,7 @@
 #include "host/failure_text.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_trust.h"
+#include "runs/run_words.h"
 
 namespace kelvor {
 namespace {
@@ -215,7 +216,7 @@ IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
 
 void ReportJournalFailed(Diagnostics& diag, const IoStatus& s,
                          const std::string& what) {
-  diag.Report("undo journal " + FailureText(s, kJournalFileName, what));
+  diag.Report(JournalLine(FailureText(s, kJournalFileName, what)));
 }
 
 }  // namespace kelvor

@@ -39,7 +39,7 @@ void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
       what = "close failed";
       break;
   }
-  diag.Report("change log " + FailureText(s, log_path, what));
+  diag.Report(ChangeLogLine(FailureText(s, log_path, what)));
 }
 
 }  // namespace kelvor

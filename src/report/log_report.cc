@@ -11,13 +11,14 @@
 #include "changelog/change_log_lines.h"
 #include "host/failure_text.h"
 #include "report/report_verbs.h"
+#include "runs/run_words.h"
 
 namespace kelvor {
 namespace {
 
 // "change log <path>: <reason>".
 std::string LogFailure(const IoStatus& status, const std::string& host) {
-  return "change log " + FailureText(status, host);
+  return ChangeLogLine(FailureText(status, host));
 }
 
 struct LogRecord {

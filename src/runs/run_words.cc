@@ -27,11 +27,20 @@ std::string AnotherKelvorRunning(std::string_view settings_path) {
   return text;
 }
 
-std::string LogOpenFailed(std::string_view failure) {
+std::string ChangeLogLine(std::string_view failure) {
   std::string text = "change log ";
   text += failure;
-  text += " (set its path with kelvor CONFIG)";
   return text;
+}
+
+std::string JournalLine(std::string_view failure) {
+  std::string text = "undo journal ";
+  text += failure;
+  return text;
+}
+
+std::string LogOpenFailed(std::string_view failure) {
+  return ChangeLogLine(failure) + " (set its path with kelvor CONFIG)";
 }
 
 void ReportNoKey(Diagnostics& diag) {

@@ -28,6 +28,12 @@ bool TakeFolderLock(Env& env, std::unique_ptr<FileLock>* lock,
 // names no folder.
 std::string AnotherKelvorRunning(std::string_view settings_path);
 
+// "change log <failure>" and "undo journal <failure>": a line of standard
+// error about the change log or the journal, named as every run names it.
+// `failure` is "<path>: <reason>" or "<path>: <what>: <reason>".
+std::string ChangeLogLine(std::string_view failure);
+std::string JournalLine(std::string_view failure);
+
 // "change log <failure> (set its path with kelvor CONFIG)": the default
 // path names a DOS folder, so the sysop's first night meets this line, and
 // it says what to do. `failure` is "<path>: <reason>".

@@ -286,10 +286,9 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                             "write failed at " + UserText(walk.at_user));
       break;
     case ChangeStop::kJournalFailed:
-      failure = "undo journal " +
-                FailureText(walk.status, ctx.host_path(kJournalFileName),
-                            "not written before " + UserText(walk.at_user) +
-                                " was restored");
+      failure = JournalLine(FailureText(
+          walk.status, ctx.host_path(kJournalFileName),
+          "not written before " + UserText(walk.at_user) + " was restored"));
       break;
     case ChangeStop::kStopped:
       failure = StopText() + " at " + UserText(walk.at_user);
@@ -301,12 +300,11 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
     log.RestoreTrailer(restored);
     if (!log.Close() && logged) logged = false;
     if (!logged && failure.empty()) {
-      failure =
-          "change log " +
+      failure = ChangeLogLine(
           FailureText(log.failure(), log.path(),
                       log.failed_user() != 0
                           ? "write failed at " + UserText(log.failed_user())
-                          : std::string("write failed"));
+                          : std::string("write failed")));
     }
   }
   // How the run ended is known only once its log is closed: a restore
@@ -317,8 +315,8 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                                                            : RunEnd::kFailed,
                        static_cast<uint32_t>(restore.restored));
   if (!ended.ok() && failure.empty()) {
-    failure = "undo journal " +
-              FailureText(ended, ctx.host_path(kJournalFileName), "not closed");
+    failure = JournalLine(
+        FailureText(ended, ctx.host_path(kJournalFileName), "not closed"));
   }
   const IoStatus closed = users->Close();
   if (!closed.ok() && failure.empty()) failure = closed.ToString();
