@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "changelog/change_log_format.h"
+#include "changelog/restore_log_format.h"
 
 namespace kelvor {
 namespace {
@@ -95,29 +96,31 @@ bool TakeLogDate(std::string_view* s, std::string* iso) {
   return true;
 }
 
-// The header: TodayText, then its tail.
-bool ParseHeader(std::string_view s, LogLine* out) {
+// A header: TodayText, then its tail (the night's or a restore's).
+bool ParseHeader(std::string_view s, std::string_view tail, LogLine* out) {
   std::string iso;
-  if (!TakeLogDate(&s, &iso) || s != kLogHeaderTail) return false;
+  if (!TakeLogDate(&s, &iso) || s != tail) return false;
   out->kind = LogLineKind::kHeader;
   out->run_date = std::move(iso);
   return true;
 }
 
 // The user's number, his padded name and the two levels, behind the
-// bullet. The name may hold anything, the phrase too: the levels are read
-// from the line's end, at the last kLogLoweredTo.
-bool ParseLowered(std::string_view s, LogLine* out) {
+// bullet, the levels after `to` and `from` (a lowered user's words or a
+// restored one's). The name may hold anything, the phrase too: the levels
+// are read from the line's end, at the last `to`.
+bool ParseUserLine(std::string_view s, std::string_view to_phrase,
+                   std::string_view from_phrase, LogLine* out) {
   long user = 0;
   if (!TakePrefix(&s, kLogUserMark) || !TakeNumber(&s, &user) ||
       user > kLogMaxUser || !TakePrefix(&s, kLogNameGap)) {
     return false;
   }
-  const size_t phrase = s.rfind(kLogLoweredTo);
+  const size_t phrase = s.rfind(to_phrase);
   if (phrase == std::string_view::npos) return false;
-  std::string_view tail = s.substr(phrase + kLogLoweredTo.size());
+  std::string_view tail = s.substr(phrase + to_phrase.size());
   long to = 0, from = 0;
-  if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, kLogLoweredFrom) ||
+  if (!TakeSigned(&tail, &to) || !TakePrefix(&tail, from_phrase) ||
       !TakeSigned(&tail, &from) || !tail.empty()) {
     return false;
   }
@@ -159,7 +162,7 @@ LogLine ParseLogLine(std::string_view s) {
                TakeLogDate(&rest, nullptr) && rest == kLogAddedTail) {
       line.kind = LogLineKind::kRestamped;
     } else {
-      ParseLowered(rest, &line);
+      ParseUserLine(rest, kLogLoweredTo, kLogLoweredFrom, &line);
     }
     return line;
   }
@@ -176,7 +179,36 @@ LogLine ParseLogLine(std::string_view s) {
     }
     return line;
   }
-  ParseHeader(s, &line);
+  ParseHeader(s, kLogHeaderTail, &line);
+  return line;
+}
+
+LogLine ParseAnyLogLine(std::string_view s, bool* restore) {
+  *restore = false;
+  LogLine line = ParseLogLine(s);
+  if (line.kind != LogLineKind::kOther) return line;
+
+  std::string_view rest = s;
+  if (s.ends_with(kRestoreHeaderTail)) {
+    ParseHeader(s, kRestoreHeaderTail, &line);
+  } else if (TakePrefix(&rest, kLogBullet)) {
+    if (TakePrefix(&rest, kRestoredStampHead)) {
+      line.kind = rest == kRestoredNoStamp ? LogLineKind::kCleared
+                                           : LogLineKind::kRestamped;
+    } else {
+      ParseUserLine(rest, kRestoredTo, kRestoredFrom, &line);
+    }
+  } else if (TakePrefix(&rest, kLogTotalsMark)) {
+    long n = 0;
+    if (rest.starts_with(kRestoringHead) ||
+        rest.starts_with(kRestoringUnnumberedHead)) {
+      line.kind = LogLineKind::kBlank;
+    } else if (TakeNumber(&rest, &n) && rest == kRestoredTail) {
+      line.kind = LogLineKind::kTrailer;
+      line.changed = n;
+    }
+  }
+  *restore = line.kind != LogLineKind::kOther;
   return line;
 }
 

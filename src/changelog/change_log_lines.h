@@ -1,6 +1,6 @@
 // The change log read back: each line of it recognised as one of the
-// lines the nightly run writes (changelog/change_log_format.h holds their
-// forms), or as a line of some other form.
+// lines the nightly run or a restore writes (change_log_format.h and
+// restore_log_format.h hold their forms), or as a line of some other form.
 #ifndef KELVOR_CHANGELOG_CHANGE_LOG_LINES_H_
 #define KELVOR_CHANGELOG_CHANGE_LOG_LINES_H_
 
@@ -38,6 +38,15 @@ struct LogLine {
 
 // `line` without its line end.
 LogLine ParseLogLine(std::string_view line);
+
+// ParseLogLine, and for a line of no night's form, a restore's
+// (restore_log_format.h): each is given the kind of the night's line that
+// plays its part, so that a reader of runs and users takes both alike. Its
+// header is kHeader, a restored user's first line kLowered (to_level the
+// level he has again, from_level the one he had), his second kRestamped or
+// kCleared, its count kTrailer, and what it restores kBlank; *restore is set
+// for any of them. `line` without its line end.
+LogLine ParseAnyLogLine(std::string_view line, bool* restore);
 
 // The log's lines in order, read in blocks: a line end is LF, with a CR
 // before it taken off; the last line may have none. A line longer than

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "changelog/change_log_file.h"
 #include "host/testing/mem_env.h"
-#include "maintenance/change_log.h"
 #include "settings/settings.h"
 #include "userfile/user_record.h"
 
@@ -375,6 +375,91 @@ TEST(ChangeLogLinesTest, ALogCutAtAnyByteReadsBackAsFarAsItGoes) {
       ExpectWholeOrTold(again[i], whole[i]);
     }
   }
+}
+
+// A restore's pieces, written by the same ChangeLog, read back as the
+// night's parts they play, each marked a restore's; a night's lines read
+// through the same call are not.
+TEST(ChangeLogLinesTest, WhatARestoreWritesReadsBack) {
+  MemEnv env;
+  WriteNight(&env, {{3, "ALICE", 10, 20, true, "ALICE"}}, 0);
+  SettingsRecord settings;
+  settings.log_changes = 1;
+  SetLogPath(&settings, "KELVOR.LOG");
+  RestoredRun night;
+  night.number = 4294967295u;
+  night.from_level = 20;
+  night.to_level = 10;
+  night.days = 30;
+  night.started.year = 2027;
+  night.started.month = 1;
+  night.started.day = 1;
+  RestoredRun utility = night;
+  utility.kind = RestoredRun::kUtility;
+  utility.level = -7;
+  RestoredRun undo = night;
+  undo.kind = RestoredRun::kUndo;
+  ClockReading when;
+  when.year = 1993;
+  when.month = 3;
+  when.day = 31;
+  when.hour = 23;
+  when.second = 58;
+  const DateStamp stamp = PackStamp(when);
+  const std::string long_name = "A NAME LONGER THAN THE FIELD Security Lowered";
+  for (const RestoredRun& run : {night, utility, undo}) {
+    ChangeLog log;
+    log.Open(env, settings);
+    EXPECT_TRUE(log.RestoreHeader(kToday, run));
+    EXPECT_TRUE(log.Restored(3, "ALICE", 20, 10, stamp));
+    EXPECT_TRUE(log.Restored(70000, long_name.c_str(), -32768, 32767, {}));
+    if (run.kind == RestoredRun::kUtility) {
+      EXPECT_TRUE(log.StoppedAt(70001));
+    }
+    EXPECT_TRUE(log.RestoreTrailer(2));
+    EXPECT_TRUE(log.Close());
+  }
+
+  std::vector<LogLine> want =
+      NightLines({{3, "ALICE", 10, 20, true, "ALICE"}}, 0);
+  std::vector<bool> restore(want.size(), false);
+  for (const RestoredRun& run : {night, utility, undo}) {
+    const bool stopped = run.kind == RestoredRun::kUtility;
+    std::vector<LogLine> lines =
+        NightLines({{3, "ALICE", 20, 10, true, "ALICE"},
+                    {70000, long_name, -32768, 32767, false, long_name}},
+                   stopped ? 70001 : 0);
+    lines[1].run_date = kTodayRead;
+    // What it restores: after the rule, read as a blank.
+    lines.insert(lines.begin() + 3, Line(LogLineKind::kBlank));
+    lines.back().changed = 0;
+    lines[lines.size() - 2].changed = 2;
+    lines.erase(lines.begin());  // closes the last run's rule
+    // Every line but the rules and the line end is a restore's own form;
+    // the stopped line is the night's.
+    for (const LogLine& l : lines) {
+      want.push_back(l);
+      restore.push_back(l.kind != LogLineKind::kRule &&
+                        l.kind != LogLineKind::kStopped);
+    }
+  }
+  const std::vector<ReadLine> got = ReadBack(*env.GetFile("KELVOR.LOG"));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    bool is_restore = true;
+    const LogLine parsed = ParseAnyLogLine(got[i].text, &is_restore);
+    EXPECT_EQ(Show(parsed), Show(want[i]))
+        << "line " << i << " " << got[i].text;
+    EXPECT_EQ(is_restore, restore[i]) << "line " << i << " " << got[i].text;
+  }
+  // Logs written before runs kept their numbers say what they restore so.
+  bool is_restore = false;
+  EXPECT_EQ(ParseAnyLogLine("--- Restoring The Night Of 01-01-127 04:30:00 "
+                            "(kelvor 20 10 30)",
+                            &is_restore)
+                .kind,
+            LogLineKind::kBlank);
+  EXPECT_TRUE(is_restore);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ int RunVerbInFolder(
   // empty, which a sysop's typo is not.
   PathFacts here;
   if (!dir.empty() && (!env->Inspect(".", &here).ok() || !here.folder)) {
-    NoteFailure(ctx, AbsoluteHostPath(folder) + ": no such folder");
+    ctx.diag->Report(AbsoluteHostPath(folder) + ": no such folder");
     WriteDiagnosticLine(program, diag.reason());
     return kVerbFailed;
   }
@@ -49,7 +49,7 @@ int RunVerbInFolder(
   const bool written = out.Flush() && stdout_fd.ok();
   if (!written && status == kVerbOk) {
     const std::string failure = stdout_fd.Failure();
-    NoteFailure(ctx, lost_line ? lost_line(failure) : failure);
+    ctx.diag->Report(lost_line ? lost_line(failure) : failure);
     status = kVerbFailed;
   }
   if (status != kVerbOk) {

@@ -24,6 +24,8 @@ struct TerminalFacts {
 
 struct VerbContext {
   Env* env = nullptr;
+  // Every failure of a verb is reported here: what made it end with
+  // status 1, the one line main prints on standard error.
   Diagnostics* diag = nullptr;
   Output* out = nullptr;
   // The host path a DOS name resolves to, for the output to name a file.
@@ -33,12 +35,6 @@ struct VerbContext {
   std::string notice;
   TerminalFacts terminal;
 };
-
-// Notes what made a verb end with status 1, the one line main prints on
-// standard error; every failure of a verb is noted here.
-inline void NoteFailure(VerbContext& ctx, const std::string& text) {
-  ctx.diag->Report(text);
-}
 
 }  // namespace kelvor
 

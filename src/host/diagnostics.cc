@@ -27,10 +27,6 @@ std::string StopText() {
   return name != nullptr ? std::string("stopped by ") + name : "stopped";
 }
 
-void ReportNoKey(Diagnostics& diag) {
-  diag.Report(StopSignalled() ? StopText() : "keyboard input ended");
-}
-
 void ReportStoppedAt(Diagnostics& diag, long user) {
   char at[32];
   std::snprintf(at, sizeof at, " at user #%ld", user);

@@ -32,10 +32,6 @@ class Diagnostics {
 // stop was asked for some other way (an Env of the tests).
 std::string StopText();
 
-// A mode waited for a key and none will come: a stop signal woke the wait,
-// or else the keyboard's input ended.
-void ReportNoKey(Diagnostics& diag);
-
 // A walk stopped between two records; `user` is the first one not handled.
 void ReportStoppedAt(Diagnostics& diag, long user);
 

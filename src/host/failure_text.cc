@@ -22,19 +22,6 @@ std::string FailureText(const IoStatus& status, std::string_view path_if_none,
   return text;
 }
 
-std::string AnotherKelvorRunning(std::string_view settings_path) {
-  const size_t slash = settings_path.rfind('/');
-  std::string text = "another kelvor is running ";
-  if (slash == std::string_view::npos) {
-    text += "here";
-  } else {
-    text += "in ";
-    text += slash == 0 ? std::string_view("/") : settings_path.substr(0, slash);
-  }
-  text += " (KELVOR.DAT is locked)";
-  return text;
-}
-
 std::string StandardOutputLost(bool closed, int error) {
   const std::string what = "standard output could not be written: ";
   return what + (closed ? std::string("it is closed")

@@ -19,12 +19,6 @@ namespace kelvor {
 std::string FailureText(const IoStatus& status, std::string_view path_if_none,
                         std::string_view what = {});
 
-// "another kelvor is running in <folder> (KELVOR.DAT is locked)", the
-// folder taken from the locked settings file's shown path, so that a
-// crontab running several boards shows which one; "here" where the path
-// names no folder.
-std::string AnotherKelvorRunning(std::string_view settings_path);
-
 // "standard output could not be written: <reason>", or ": it is closed"
 // where it was closed at the start (`closed`); `error` is the errno of the
 // write that failed.

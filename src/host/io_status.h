@@ -75,8 +75,6 @@ class IoStatus {
 // `path` as IoStatus::shown_path shows it.
 std::string ShownPath(std::string_view path);
 
-const char* FileOpName(FileOp op);
-
 }  // namespace kelvor
 
 #endif  // KELVOR_HOST_IO_STATUS_H_

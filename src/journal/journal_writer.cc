@@ -8,6 +8,7 @@
 #include "host/failure_text.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_trust.h"
+#include "runs/run_words.h"
 
 namespace kelvor {
 namespace {
@@ -110,7 +111,8 @@ IoStatus JournalWriter::Begin(const std::string& first) {
       }
       last = std::max(last, old.last_serial);
     }
-    if (s = KeepJournalAside(env_, &kept_aside_); !s.ok()) return s;
+    std::string kept_as;
+    if (s = KeepJournalAside(env_, &kept_as); !s.ok()) return s;
     old = Journal{};
   }
   if (s = NextSerial(last, &start_.serial); !s.ok()) return s;
@@ -214,7 +216,7 @@ IoStatus JournalWriter::End(RunEnd end, uint32_t changed) {
 
 void ReportJournalFailed(Diagnostics& diag, const IoStatus& s,
                          const std::string& what) {
-  diag.Report("undo journal " + FailureText(s, kJournalFileName, what));
+  diag.Report(JournalLine(FailureText(s, kJournalFileName, what)));
 }
 
 }  // namespace kelvor

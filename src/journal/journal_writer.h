@@ -36,10 +36,7 @@ class JournalWriter {
   // Closes the run with how it ended; nothing where it changed nothing.
   IoStatus End(RunEnd end, uint32_t changed);
 
-  bool begun() const { return begun_; }
   const RunStart& start() const { return start_; }
-  // Where a journal that could not be read was kept aside; "" for none.
-  const std::string& kept_aside() const { return kept_aside_; }
 
  private:
   // Puts the run's first bytes into the journal: appended where the
@@ -52,9 +49,8 @@ class JournalWriter {
   std::unique_ptr<File> file_;  // the journal, for appending
   bool begun_ = false;
   bool unsynced_ = false;  // bytes appended since the last sync
-  std::string kept_aside_;
-  std::string bytes_;     // the frame being made, kept for its capacity
-  uint32_t entries_ = 0;  // written, for the end frame
+  std::string bytes_;      // the frame being made, kept for its capacity
+  uint32_t entries_ = 0;   // written, for the end frame
 };
 
 // Keeps the journal that could not be read under the first free name of

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "change/engine.h"
+#include "changelog/change_log_file.h"
 #include "console/pc_colors.h"
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "journal/journal_writer.h"
-#include "maintenance/change_log.h"
 #include "maintenance/lapse_rule.h"
 #include "maintenance/night_stderr.h"
 #include "maintenance/status_display.h"

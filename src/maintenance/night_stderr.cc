@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/failure_text.h"
+#include "runs/run_words.h"
 
 namespace kelvor {
 namespace {
@@ -18,10 +19,7 @@ std::string UserNumber(long user) {
 
 void ReportLogOpen(Diagnostics& diag, const IoStatus& s,
                    const std::string& log_path) {
-  // The default path names a DOS folder: the sysop's first night meets
-  // this line, and it says what to do.
-  diag.Report("change log " + FailureText(s, log_path) +
-              " (set its path with kelvor CONFIG)");
+  diag.Report(LogOpenFailed(FailureText(s, log_path)));
 }
 
 void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
@@ -41,7 +39,7 @@ void ReportLogWrite(Diagnostics& diag, const IoStatus& s,
       what = "close failed";
       break;
   }
-  diag.Report("change log " + FailureText(s, log_path, what));
+  diag.Report(ChangeLogLine(FailureText(s, log_path, what)));
 }
 
 }  // namespace kelvor

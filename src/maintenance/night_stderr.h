@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "changelog/change_log_file.h"
 #include "host/diagnostics.h"
 #include "host/env.h"
-#include "maintenance/change_log.h"
 
 namespace kelvor {
 

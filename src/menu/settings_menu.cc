@@ -6,6 +6,7 @@
 #include "host/diagnostics.h"
 #include "host/exit_status.h"
 #include "host/version.h"
+#include "runs/run_words.h"
 #include "settings/settings_table.h"
 #include "text/ascii.h"
 

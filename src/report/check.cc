@@ -75,7 +75,7 @@ int CheckReport(const ReportRequest&, FormatWriter& writer, VerbContext& ctx) {
       runs ? "A night would run here.\n"
            : "A night would change nobody here: " + night.blocked_by + ".\n"));
   if (!runs) {
-    NoteFailure(ctx, "a night would change nobody here: " + night.blocked_by);
+    ctx.diag->Report("a night would change nobody here: " + night.blocked_by);
   }
   return runs ? kVerbOk : kVerbFailed;
 }

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "changelog/change_log_lines.h"
-#include "changelog/restore_log_lines.h"
 #include "cli/command_line.h"
 #include "host/failure_text.h"
 #include "report/report_verbs.h"
+#include "runs/run_words.h"
 
 namespace kelvor {
 namespace {
 
 // "change log <path>: <reason>".
 std::string LogFailure(const IoStatus& status, const std::string& host) {
-  return "change log " + FailureText(status, host);
+  return ChangeLogLine(FailureText(status, host));
 }
 
 struct LogRecord {
@@ -142,8 +142,8 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   const std::string name =
       r.has_log_file ? r.log_file : LogPathText(settings.record);
   if (name.empty()) {
-    NoteFailure(ctx, std::string(kSettingsFileName) +
-                         " names no change log; give the log as FILE");
+    ctx.diag->Report(std::string(kSettingsFileName) +
+                     " names no change log; give the log as FILE");
     return kVerbFailed;
   }
   const std::string host = ctx.host_path(name);
@@ -165,13 +165,13 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
         !facts.exists && facts.folder_exists) {
       return NoNightYet(shown_log, whose, writer, ctx);
     }
-    NoteFailure(ctx, LogFailure(opened, host) + whose);
+    ctx.diag->Report(LogFailure(opened, host) + whose);
     return kVerbFailed;
   }
   std::vector<bool> stopped;
   IoStatus read;
   if (!StoppedRuns(*file, &stopped, &read)) {
-    NoteFailure(ctx, LogFailure(read, host));
+    ctx.diag->Report(LogFailure(read, host));
     return kVerbFailed;
   }
 
@@ -242,7 +242,7 @@ int LogReport(const ReportRequest& r, const ReportSettings& settings,
   if (pending) pending->cut = true;
   flush_pending();
   if (!lines.status().ok()) {
-    NoteFailure(ctx, LogFailure(lines.status(), host));
+    ctx.diag->Report(LogFailure(lines.status(), host));
     return kVerbFailed;
   }
 

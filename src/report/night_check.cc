@@ -7,6 +7,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_trust.h"
+#include "runs/run_words.h"
 #include "settings/settings.h"
 #include "settings/settings_table.h"
 #include "userfile/user_file.h"
@@ -130,20 +131,18 @@ struct Checker {
     auto fail = [&](int error, const char* what_to_do) {
       const std::string status =
           IoStatus::Error(error, FileOp::kOpen, host).ToString();
-      Fail("change log", status + ": " + what_to_do,
-           "change log " + status + " (set its path with kelvor CONFIG)");
+      Fail("change log", status + ": " + what_to_do, LogOpenFailed(status));
     };
     PathFacts facts;
     const IoStatus looked = ctx.env->Inspect(path, &facts);
     if (!looked.ok()) {
       Fail("change log",
            looked.ToString() + ": set its path with kelvor CONFIG",
-           "change log " + looked.ToString() +
-               " (set its path with kelvor CONFIG)");
+           LogOpenFailed(looked.ToString()));
     } else if (!facts.not_followed.empty()) {
       Fail("change log",
            facts.not_followed + ": link it again as the night's account",
-           "change log " + facts.not_followed);
+           ChangeLogLine(facts.not_followed));
     } else if (!facts.exists && !facts.folder_exists) {
       fail(ENOENT,
            "its folder does not exist; set the path with kelvor "
@@ -224,12 +223,10 @@ struct Checker {
     auto fail = [&](int error, const char* what_to_do) {
       const std::string status =
           IoStatus::Error(error, FileOp::kOpen, host).ToString();
-      Fail("undo journal", status + ": " + what_to_do,
-           "undo journal " + status);
+      Fail("undo journal", status + ": " + what_to_do, JournalLine(status));
     };
     if (!looked.ok()) {
-      Fail("undo journal", looked.ToString(),
-           "undo journal " + looked.ToString());
+      Fail("undo journal", looked.ToString(), JournalLine(looked.ToString()));
       return;
     }
     // Not the night's to use: kept aside by it, refused by kelvor-undo.
@@ -267,7 +264,7 @@ struct Checker {
     const IoStatus read =
         ReadJournal(*ctx.env, kJournalFileName, 0, &journal, &damage);
     if (!read.ok()) {
-      Fail("undo journal", read.ToString(), "undo journal " + read.ToString());
+      Fail("undo journal", read.ToString(), JournalLine(read.ToString()));
       return;
     }
     if (!damage.empty()) {

@@ -10,7 +10,7 @@ bool ReadReportSettings(const FormatWriter& writer, VerbContext& ctx,
   const IoStatus read =
       ReadSettings(*ctx.env, &settings->record, &settings->found);
   if (!read.ok()) {
-    NoteFailure(ctx, read.ToString());
+    ctx.diag->Report(read.ToString());
     return false;
   }
   // The table and JSON say so in their output; TSV has no room for it.
@@ -24,7 +24,7 @@ bool ReadReportSettings(const FormatWriter& writer, VerbContext& ctx,
 bool OpenUsersReadOnly(VerbContext& ctx, std::unique_ptr<File>* file) {
   const IoStatus opened = ctx.env->Open(kUserFileName, OpenMode::kRead, file);
   if (opened.ok()) return true;
-  NoteFailure(ctx, opened.ToString());
+  ctx.diag->Report(opened.ToString());
   return false;
 }
 

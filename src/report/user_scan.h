@@ -27,24 +27,21 @@ bool ScanUsers(File& file, VerbContext& ctx, int64_t* count, Each&& each) {
   const BlocksRead read =
       ForBlocks(file, kScanRecordsPerBlock, [&each](const UserBlock& block) {
         // A report's whole cost beyond the read is this loop, run a million
-        // times: a copy of the handler for the block keeps what it holds in
-        // registers, so what it changes must lie behind a reference.
-        // The block's figures in locals too: the handler's stores might
-        // otherwise be taken to change them, and they would be read again
-        // for every record.
-        auto handle = each;
+        // times: the block's figures in locals, since the handler's stores
+        // might otherwise be taken to change them, and they would be read
+        // again for every record.
         const int64_t first = block.first_index;
         const UserRecord* const records = block.records.data();
         const size_t count = block.records.size();
         for (size_t i = 0; i < count; ++i) {
-          handle(first + static_cast<int64_t>(i), records[i]);
+          each(first + static_cast<int64_t>(i), records[i]);
         }
         return true;
       });
   if (!read.status.ok()) {
-    NoteFailure(ctx,
-                FailureText(read.status, kUserFileName,
-                            "read failed at user #" + Decimal(read.users + 1)));
+    ctx.diag->Report(
+        FailureText(read.status, kUserFileName,
+                    "read failed at user #" + Decimal(read.users + 1)));
     return false;
   }
   *count = read.users;

@@ -5,8 +5,9 @@
 
 #include "host/failure_text.h"
 #include "journal/journal_format.h"
-#include "journal/run_fit.h"
 #include "journal/journal_trust.h"
+#include "journal/run_fit.h"
+#include "runs/run_words.h"
 #include "undo/undo_verbs.h"
 
 namespace kelvor {
@@ -18,20 +19,20 @@ bool ReadUndoJournal(VerbContext& ctx, uint32_t keep_serial, Journal* journal,
   std::string distrust;
   if (const IoStatus s = CheckJournalTrust(*ctx.env, &distrust);
       !s.ok() || !distrust.empty()) {
-    NoteFailure(ctx, s.ok() ? ShownPath(host) + ": " + distrust
-                            : "undo journal " + FailureText(s, host));
+    ctx.diag->Report(s.ok() ? ShownPath(host) + ": " + distrust
+                            : JournalLine(FailureText(s, host)));
     return false;
   }
   const IoStatus read =
       ReadJournal(*ctx.env, kJournalFileName, keep_serial, journal, damage);
   if (!read.ok()) {
-    NoteFailure(ctx, "undo journal " + FailureText(read, host));
+    ctx.diag->Report(JournalLine(FailureText(read, host)));
     return false;
   }
   if (!damage->empty()) {
     // Left as it stands: the next night or utility keeps it aside.
-    NoteFailure(ctx, "undo journal " + ShownPath(host) +
-                         ": cannot be read: " + *damage);
+    ctx.diag->Report(
+        JournalLine(ShownPath(host) + ": cannot be read: " + *damage));
     return false;
   }
   return true;
@@ -62,13 +63,13 @@ bool RunFitsJournal(VerbContext& ctx, const Journal& journal,
       RunMisfit(*ctx.env, kJournalFileName, journal, run, &misfit);
   const std::string host = ctx.host_path(kJournalFileName);
   if (!s.ok()) {
-    NoteFailure(ctx, "undo journal " + FailureText(s, host));
+    ctx.diag->Report(JournalLine(FailureText(s, host)));
     return false;
   }
   if (!misfit.empty()) {
-    NoteFailure(ctx, "undo journal " + ShownPath(host) + ": run " +
-                         std::to_string(run.start.serial) +
-                         " does not fit its entries, not restored: " + misfit);
+    ctx.diag->Report(JournalLine(
+        ShownPath(host) + ": run " + std::to_string(run.start.serial) +
+        " does not fit its entries, not restored: " + misfit));
     return false;
   }
   return true;

@@ -2,7 +2,6 @@
 // back, where they still hold what the run wrote; a record the BBS or a
 // later run changed since is left alone. The restore is itself a run in
 // the journal, so that it can be taken back in turn.
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -10,12 +9,13 @@
 #include <vector>
 
 #include "change/engine.h"
+#include "changelog/change_log_file.h"
 #include "host/clock.h"
 #include "host/failure_text.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "runs/run_words.h"
 #include "settings/settings.h"
-#include "undo/restore_log.h"
 #include "undo/undo_verbs.h"
 #include "userfile/user_file.h"
 
@@ -123,13 +123,12 @@ std::string UserText(int64_t user) {
 class Restore : public ChangeMode {
  public:
   Restore(const EntryCandidates& entries, const UndoRequest& r,
-          FormatWriter& writer, RestoreLog& log)
+          FormatWriter& writer, ChangeLog& log)
       : entries_(entries), r_(r), writer_(writer), log_(log) {}
 
   long restored = 0;
   long changed_since = 0;
   long as_before = 0;
-  int64_t log_failed_user = 0;  // whose lines the log could not take
 
   bool Plan(int64_t slot, const UserRecord& now,
             JournalEntry* e) const override {
@@ -162,9 +161,8 @@ class Restore : public ChangeMode {
       row_.action = Action::kRestored;
       char name[kMaxNameLength + 1];
       NameText(fresh, name);
-      logged = log_.User(static_cast<long>(row_.user), name, row_.to_level,
-                         SecurityLevel(fresh), row_.to_date);
-      if (!logged) log_failed_user = row_.user;
+      logged = log_.Restored(static_cast<long>(row_.user), name, row_.to_level,
+                             SecurityLevel(fresh), row_.to_date);
     } else if (row_.action == Action::kRestore && !r_.dry_run) {
       // Changed between the two reads.
       row_.action = Action::kChangedSince;
@@ -193,7 +191,7 @@ class Restore : public ChangeMode {
   const EntryCandidates& entries_;
   const UndoRequest& r_;
   FormatWriter& writer_;
-  RestoreLog& log_;
+  ChangeLog& log_;
   RestoreRow row_;  // the entry in hand
 };
 
@@ -204,17 +202,15 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   SettingsRecord settings;
   bool found = false;
   if (const IoStatus s = ReadSettings(env, &settings, &found); !s.ok()) {
-    NoteFailure(ctx, s.ToString());
+    ctx.diag->Report(s.ToString());
     return kVerbFailed;
   }
   // The night's lock: a restore beside a running night would race it for
   // the same records. A folder without KELVOR.DAT has no night to race.
   std::unique_ptr<FileLock> lock;
-  if (const IoStatus s = env.LockFile(kSettingsFileName, &lock);
-      !s.ok() && s.op() == FileOp::kLock &&
-      (s.error() == EWOULDBLOCK || s.error() == EAGAIN)) {
-    NoteFailure(
-        ctx, AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
+  if (IoStatus s; !TakeFolderLock(env, &lock, &s)) {
+    ctx.diag->Report(
+        AnotherKelvorRunning(ShownPath(ctx.host_path(kSettingsFileName))));
     return kVerbFailed;
   }
 
@@ -227,7 +223,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   const std::string shown_journal = ShownPath(ctx.host_path(kJournalFileName));
   const JournalRun* kept = FindRun(journal, serial);
   if (kept == nullptr) {
-    NoteFailure(ctx, NoSuchRunText(serial, journal, shown_journal));
+    ctx.diag->Report(NoSuchRunText(serial, journal, shown_journal));
     return kVerbFailed;
   }
   if (!RunFitsJournal(ctx, journal, *kept)) return kVerbFailed;
@@ -236,16 +232,18 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   RunEntryReader entries;
   if (const IoStatus s = entries.Open(env, kJournalFileName, journal, run);
       !s.ok()) {
-    NoteFailure(
-        ctx, "undo journal " + FailureText(s, ctx.host_path(kJournalFileName)));
+    ctx.diag->Report(
+        JournalLine(FailureText(s, ctx.host_path(kJournalFileName))));
     return kVerbFailed;
   }
 
   const StartTime start = ReadStartTime(env);
-  RestoreLog log;
-  if (!r.dry_run && !log.Open(env, settings)) {
-    NoteFailure(ctx, "change log " + FailureText(log.failure(), log.path()) +
-                         " (set its path with kelvor CONFIG)");
+  ChangeLog log;
+  // Only a night makes the log's file with logging off; a restore then
+  // leaves the folder as it found it.
+  if (!r.dry_run && settings.log_changes != 0) log.Open(env, settings);
+  if (log.could_not_open()) {
+    ctx.diag->Report(LogOpenFailed(FailureText(log.failure(), log.path())));
     return kVerbFailed;
   }
   std::unique_ptr<File> users;
@@ -254,7 +252,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                               ? env.Open(kUserFileName, OpenMode::kRead, &users)
                               : OpenUserFile(env, &users);
   if (!opened.ok()) {
-    NoteFailure(ctx, opened.ToString());
+    ctx.diag->Report(opened.ToString());
     return kVerbFailed;
   }
 
@@ -267,8 +265,8 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   writer.Begin(kRestoreColumns, {{"run", static_cast<long long>(serial)},
                                  {"kind", RunKindName(run.start.kind)},
                                  {"started", started}});
-  bool logged =
-      r.dry_run || log.Header(start.today_text, RestoredRunOf(run.start));
+  bool logged = r.dry_run ||
+                log.RestoreHeader(start.today_text, RestoredRunOf(run.start));
 
   std::string failure;     // what stopped the restore, for standard error
   int64_t stopped_at = 0;  // the user it stopped at, 0 for none
@@ -300,10 +298,9 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                             "write failed at " + UserText(walk.at_user));
       break;
     case ChangeStop::kJournalFailed:
-      failure = "undo journal " +
-                FailureText(walk.status, ctx.host_path(kJournalFileName),
-                            "not written before " + UserText(walk.at_user) +
-                                " was restored");
+      failure = JournalLine(FailureText(
+          walk.status, ctx.host_path(kJournalFileName),
+          "not written before " + UserText(walk.at_user) + " was restored"));
       break;
     case ChangeStop::kStopped:
       failure = StopText() + " at " + UserText(walk.at_user);
@@ -312,15 +309,14 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
   const long restored = restore.restored;
   if (!r.dry_run) {
     if (stopped_at != 0 && logged) log.StoppedAt(static_cast<long>(stopped_at));
-    log.Trailer(restored);
+    log.RestoreTrailer(restored);
     if (!log.Close() && logged) logged = false;
     if (!logged && failure.empty()) {
-      failure = "change log " +
-                FailureText(
-                    log.failure(), log.path(),
-                    restore.log_failed_user != 0
-                        ? "write failed at " + UserText(restore.log_failed_user)
-                        : std::string("write failed"));
+      failure = ChangeLogLine(
+          FailureText(log.failure(), log.path(),
+                      log.failed_user() != 0
+                          ? "write failed at " + UserText(log.failed_user())
+                          : std::string("write failed")));
     }
   }
   // How the run ended is known only once its log is closed: a restore
@@ -331,8 +327,8 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
                                                            : RunEnd::kFailed,
                        static_cast<uint32_t>(restore.restored));
   if (!ended.ok() && failure.empty()) {
-    failure = "undo journal " +
-              FailureText(ended, ctx.host_path(kJournalFileName), "not closed");
+    failure = JournalLine(
+        FailureText(ended, ctx.host_path(kJournalFileName), "not closed"));
   }
   const IoStatus closed = users->Close();
   if (!closed.ok() && failure.empty()) failure = closed.ToString();
@@ -350,7 +346,7 @@ int RestoreRun(const UndoRequest& r, FormatWriter& writer, VerbContext& ctx) {
           .Count("as_before", restore.as_before, " as before.\n")
           .Words(r.dry_run ? "A dry run: nothing was changed.\n" : ""));
   if (!ok) {
-    NoteFailure(ctx, failure);
+    ctx.diag->Report(failure);
     return kVerbFailed;
   }
   return kVerbOk;

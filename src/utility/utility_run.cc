@@ -16,6 +16,7 @@
 #include "host/exit_status.h"
 #include "host/version.h"
 #include "journal/journal_writer.h"
+#include "runs/run_words.h"
 #include "screens/open_error.h"
 #include "screens/progress_bar.h"
 #include "screens/utility_screen.h"

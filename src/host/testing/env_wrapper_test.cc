@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/testing/file_op_name.h"
+
 namespace kelvor {
 namespace {
 

@@ -5,6 +5,7 @@
 #include "host/testing/file_key.h"
 
 namespace kelvor {
+
 namespace {
 
 class FaultFile : public FileWrapper {

@@ -15,6 +15,7 @@
 
 #include "host/env.h"
 #include "host/testing/env_wrapper.h"
+#include "host/testing/file_op_name.h"
 
 namespace kelvor {
 

@@ -1,16 +1,17 @@
-// The change log: a DOS text file at the settings' log path to which every
-// maintenance run appends a header, two lines per lowered user and a
-// trailer, in changelog/change_log_format.h's forms. Each piece is written
-// as soon as it is made, a user's two lines in one write, so that a run
-// killed at any moment has logged every user whose lines were due before
-// the one in hand.
-#ifndef KELVOR_MAINTENANCE_CHANGE_LOG_H_
-#define KELVOR_MAINTENANCE_CHANGE_LOG_H_
+// The change log's file: a DOS text file at the settings' log path to which
+// every nightly run and every restore appends its pieces, in
+// change_log_format.h's and restore_log_format.h's forms. Each piece is
+// written as soon as it is made, a user's two lines in one write, so that a
+// run killed at any moment has logged every user whose lines were due
+// before the one in hand; the log is synced at its close.
+#ifndef KELVOR_CHANGELOG_CHANGE_LOG_FILE_H_
+#define KELVOR_CHANGELOG_CHANGE_LOG_FILE_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "changelog/restore_log_format.h"
 #include "host/env.h"
 #include "settings/settings.h"
 
@@ -26,6 +27,8 @@ class ChangeLog {
   // path is set, even with logging off; then nothing is written to it.
   void Open(Env& env, const SettingsRecord& settings);
 
+  // The log path the settings name, "" for none.
+  const std::string& path() const { return path_; }
   // Logging is on, the path is set, and both ways of opening it failed.
   bool could_not_open() const { return wanted_ && could_not_open_; }
   // Logging is on, the log is open and no write to it has failed: the next
@@ -58,6 +61,13 @@ class ChangeLog {
   bool StoppedAt(long user_number);
   bool Trailer(long changed);
 
+  // A restore's pieces, in the same way: its header with what it takes
+  // back, each restored user's lines once his record is written, its count.
+  bool RestoreHeader(const char* today_text, const RestoredRun& run);
+  bool Restored(long user_number, const char* name, int16_t restored_level,
+                int16_t from_level, DateStamp restored_stamp);
+  bool RestoreTrailer(long restored);
+
   // Closes the log. False when logging was on and the log could not be
   // opened, written or closed.
   bool Close();
@@ -66,6 +76,7 @@ class ChangeLog {
   bool Write(LogPiece piece, long user_number);
 
   std::unique_ptr<File> file_;
+  std::string path_;
   bool wanted_ = false;          // logging is on and the path is set
   bool could_not_open_ = false;  // both ways of opening it failed
   bool write_failed_ = false;    // a write or the close failed
@@ -77,4 +88,4 @@ class ChangeLog {
 
 }  // namespace kelvor
 
-#endif  // KELVOR_MAINTENANCE_CHANGE_LOG_H_
+#endif  // KELVOR_CHANGELOG_CHANGE_LOG_FILE_H_

@@ -1,15 +1,15 @@
-#include "maintenance/change_log.h"
+#include "changelog/change_log_file.h"
 
 #include "changelog/change_log_format.h"
 
 namespace kelvor {
 
 void ChangeLog::Open(Env& env, const SettingsRecord& settings) {
-  const std::string path = LogPathText(settings);
-  if (path.empty()) return;
+  path_ = LogPathText(settings);
+  if (path_.empty()) return;
   wanted_ = settings.log_changes != 0;
-  IoStatus s = env.Open(path, OpenMode::kAppend, &file_);
-  if (!s.ok() && !env.Open(path, OpenMode::kAppendRead, &file_).ok()) {
+  IoStatus s = env.Open(path_, OpenMode::kAppend, &file_);
+  if (!s.ok() && !env.Open(path_, OpenMode::kAppendRead, &file_).ok()) {
     file_.reset();
     could_not_open_ = true;
     // The first way is the one meant; its reason is the one to give.
@@ -55,6 +55,27 @@ bool ChangeLog::StoppedAt(long user_number) {
 bool ChangeLog::Trailer(long changed) {
   if (!will_write()) return !has_failed();
   AppendLogTrailer(&piece_, changed);
+  return Write(LogPiece::kTrailer, 0);
+}
+
+bool ChangeLog::RestoreHeader(const char* today_text, const RestoredRun& run) {
+  if (!will_write()) return !has_failed();
+  AppendRestoreHeader(&piece_, today_text, run);
+  return Write(LogPiece::kHeader, 0);
+}
+
+bool ChangeLog::Restored(long user_number, const char* name,
+                         int16_t restored_level, int16_t from_level,
+                         DateStamp restored_stamp) {
+  if (!will_write()) return !has_failed();
+  AppendRestoreUser(&piece_, user_number, name, restored_level, from_level,
+                    restored_stamp);
+  return Write(LogPiece::kUser, user_number);
+}
+
+bool ChangeLog::RestoreTrailer(long restored) {
+  if (!will_write()) return !has_failed();
+  AppendRestoreTrailer(&piece_, restored);
   return Write(LogPiece::kTrailer, 0);
 }
 

@@ -1,6 +1,8 @@
-#include "maintenance/change_log.h"
+#include "changelog/change_log_file.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "host/testing/fault_env.h"
 #include "host/testing/mem_env.h"
@@ -35,33 +37,39 @@ TEST(ChangeLogTest, NotesThePieceThatFailedFirst) {
       {"trailer", FileOp::kAppend, 5, LogPiece::kTrailer, 0, 4},
       {"close", FileOp::kClose, 1, LogPiece::kClose, 0, 5},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemEnv mem;
-    FaultEnv env(&mem);
-    env.FailNth("KELVOR.LOG", c.op, c.n, ENOSPC);
-    ChangeLog log;
-    log.Open(env, Logging(true));
-    ASSERT_TRUE(log.will_write());
-    const bool wrote[] = {
-        log.Header("03-31-93"),
-        log.Lowered(3, "ALICE", 10, 20, true, "03-31-93"),
-        log.Lowered(9, "BOB", 10, 20, false, "03-31-93"),
-        log.StoppedAt(10),
-        log.Trailer(2),
-    };
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(wrote[i], i < c.pieces_written) << i;
+  // A night's pieces, or a restore's: the same five in the same order.
+  for (const bool restore : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (restore ? " of a restore" : ""));
+      MemEnv mem;
+      FaultEnv env(&mem);
+      env.FailNth("KELVOR.LOG", c.op, c.n, ENOSPC);
+      ChangeLog log;
+      log.Open(env, Logging(true));
+      ASSERT_TRUE(log.will_write());
+      const bool wrote[] = {
+          restore ? log.RestoreHeader("03-31-93", RestoredRun{})
+                  : log.Header("03-31-93"),
+          restore ? log.Restored(3, "ALICE", 20, 10, DateStamp{})
+                  : log.Lowered(3, "ALICE", 10, 20, true, "03-31-93"),
+          restore ? log.Restored(9, "BOB", 20, 10, DateStamp{})
+                  : log.Lowered(9, "BOB", 10, 20, false, "03-31-93"),
+          log.StoppedAt(10),
+          restore ? log.RestoreTrailer(2) : log.Trailer(2),
+      };
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(wrote[i], i < c.pieces_written) << i;
+      }
+      EXPECT_FALSE(log.Close());
+      EXPECT_TRUE(log.has_failed());
+      EXPECT_FALSE(log.will_write());
+      EXPECT_FALSE(log.could_not_open());
+      EXPECT_EQ(log.failure().op(), c.op);
+      EXPECT_EQ(log.failed_piece(), c.piece);
+      EXPECT_EQ(log.failed_user(), c.user);
+      EXPECT_EQ(env.Count("KELVOR.LOG", FileOp::kAppend),
+                c.op == FileOp::kAppend ? c.n : 5);
     }
-    EXPECT_FALSE(log.Close());
-    EXPECT_TRUE(log.has_failed());
-    EXPECT_FALSE(log.will_write());
-    EXPECT_FALSE(log.could_not_open());
-    EXPECT_EQ(log.failure().op(), c.op);
-    EXPECT_EQ(log.failed_piece(), c.piece);
-    EXPECT_EQ(log.failed_user(), c.user);
-    EXPECT_EQ(env.Count("KELVOR.LOG", FileOp::kAppend),
-              c.op == FileOp::kAppend ? c.n : 5);
   }
 }
 
