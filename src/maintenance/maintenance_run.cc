@@ -10,6 +10,7 @@
 #include <string>
 
 #include "change/engine.h"
+#include "change/file_run.h"
 #include "changelog/change_log_file.h"
 #include "console/pc_colors.h"
 #include "host/diagnostics.h"
@@ -18,11 +19,11 @@
 #include "maintenance/lapse_rule.h"
 #include "maintenance/night_stderr.h"
 #include "maintenance/status_display.h"
+#include "screens/open_error.h"
+#include "screens/progress_bar.h"
 #include "screens/status_screen.h"
 #include "userfile/user_file.h"
 #include "userfile/user_file_stderr.h"
-#include "screens/open_error.h"
-#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -168,14 +169,8 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
   if (!headed) {
     walk.stop = ChangeStop::kEnded;
     walk.at_user = 1;
-  } else if (sized.ok()) {
-    ChangeEngine engine(env, *users, &journal, record);
-    FileCandidates file(*users);
-    walk = engine.Run(file, night);
   } else {
-    walk.stop = ChangeStop::kReadFailed;
-    walk.at_user = 1;
-    walk.status = sized;
+    walk = RunOverFile(env, *users, sized, journal, record, night);
   }
   const long at_user = static_cast<long>(walk.at_user);
   switch (walk.stop) {
@@ -184,17 +179,12 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
       break;
     case ChangeStop::kJournalFailed:
       ShowStatusText(c, "Error Writing Undo Journal!");
-      ReportJournalFailed(diag, walk.status,
-                          "not written before user #" +
-                              std::to_string(at_user) + " was lowered");
       break;
     case ChangeStop::kReadFailed:
       ShowStatusText(c, "Error Reading User File!");
-      ReportUserFileFailed(diag, walk.status, "read failed", at_user);
       break;
     case ChangeStop::kWriteFailed:
       ShowStatusText(c, "Error Writing User Record!");
-      ReportUserFileFailed(diag, walk.status, "write failed", at_user);
       break;
     case ChangeStop::kStopped: {
       // So that the screen of a stopped run does not read as a finished
@@ -202,10 +192,10 @@ int MaintenanceRun(Env& env, Diagnostics& diag, Console& c,
       char text[48];
       std::snprintf(text, sizeof text, "Run Stopped At User #%ld", at_user);
       ShowStatusText(c, text);
-      ReportStoppedAt(diag, at_user);
       break;
     }
   }
+  ReportChangeStop(diag, walk, "lowered");
   const bool done = walk.stop == ChangeStop::kDone;
   if (!done) log.StoppedAt(at_user);
   log.Trailer(night.changed());

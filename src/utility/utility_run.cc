@@ -10,6 +10,7 @@
 #include <string>
 
 #include "change/engine.h"
+#include "change/file_run.h"
 #include "console/line_input.h"
 #include "console/pc_colors.h"
 #include "host/diagnostics.h"
@@ -162,36 +163,9 @@ int UtilityRun(Env& env, Diagnostics& diag, Console& c, const StartTime& start,
   run.level = level;
   JournalWriter journal(env, run);
   Utility utility(c, start, bar, level);
-  ChangeRun walk;
-  if (sized.ok()) {
-    ChangeEngine engine(env, *users, &journal, record);
-    FileCandidates file(*users);
-    walk = engine.Run(file, utility);
-  } else {
-    walk.stop = ChangeStop::kReadFailed;
-    walk.at_user = 1;
-    walk.status = sized;
-  }
-  const long at_user = static_cast<long>(walk.at_user);
-  switch (walk.stop) {
-    case ChangeStop::kDone:
-    case ChangeStop::kEnded:
-      break;
-    case ChangeStop::kJournalFailed:
-      ReportJournalFailed(diag, walk.status,
-                          "not written before user #" +
-                              std::to_string(at_user) + " was restamped");
-      break;
-    case ChangeStop::kReadFailed:
-      ReportUserFileFailed(diag, walk.status, "read failed", at_user);
-      break;
-    case ChangeStop::kWriteFailed:
-      ReportUserFileFailed(diag, walk.status, "write failed", at_user);
-      break;
-    case ChangeStop::kStopped:
-      ReportStoppedAt(diag, at_user);
-      break;
-  }
+  const ChangeRun walk =
+      RunOverFile(env, *users, sized, journal, record, utility);
+  ReportChangeStop(diag, walk, "restamped");
   const bool done = walk.stop == ChangeStop::kDone;
 
   MoveCursor(c, kUtilityFinish.column, kUtilityFinish.row);
