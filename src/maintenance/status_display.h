@@ -10,6 +10,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "text/low_bytes.h"
 #include "userfile/user_record.h"
@@ -112,10 +116,21 @@ class StatusShows {
   static uint64_t LowBytes(const uint8_t* p) {
     static_assert(1 <= kChunks && kChunks <= 4);
     uint64_t low = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(kHighestRuledByte);
+    for (int k = 0; k < kChunks; ++k) {
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(b, highest), b);
+      low |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))}
+             << (16 * k);
+    }
+#else
     for (int k = 0; k < 2 * kChunks; ++k) {
       low |= uint64_t{LowByteBits(LoadChunk(p + 8 * k), kHighestRuledByte)}
              << (8 * k);
     }
+#endif
     return low;
   }
 
