@@ -9,6 +9,7 @@
 #ifndef KELVOR_CONSOLE_HELD_WRITES_H_
 #define KELVOR_CONSOLE_HELD_WRITES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,6 +44,64 @@ struct HeldField {
   std::vector<HeldText> texts;
   std::vector<uint8_t> bytes;
   std::vector<uint64_t> noted;
+};
+
+// Which writes of a run to one field leave a cell of their own, asked from
+// the newest back: cell k shows the newest write longer than k, so an older
+// write shows only where it is longer than every newer one. A client then
+// notes only those, and a run of a thousand users costs a few notes.
+class Uncovered {
+ public:
+  // Whether a write of `length` cells, older than every write asked about
+  // before, leaves a cell that no newer one covers.
+  bool Shows(int length) {
+    if (length <= covered_) return false;
+    covered_ = length;
+    return true;
+  }
+
+ private:
+  int covered_ = 0;
+};
+
+// The newest write of each length from 1 to kLongest among a run's writes
+// to one field, told as they are made: for a field whose writes are short,
+// the few of a long run that may show.
+template <int kLongest>
+class NewestOfEachLength {
+ public:
+  void Clear() {
+    for (size_t& newest : newest_) newest = 0;
+  }
+  // The run's `index`-th write takes `length` cells, 1 to kLongest.
+  void Saw(size_t index, int length) { newest_[length - 1] = index + 1; }
+
+  // Calls shown(index) for each write told that no newer one covers, the
+  // newest first.
+  template <typename Shown>
+  void ForEachShown(Shown&& shown) const {
+    size_t newest_first[kLongest];
+    int lengths[kLongest];
+    int count = 0;
+    for (int length = 1; length <= kLongest; ++length) {
+      const size_t newest = newest_[length - 1];
+      if (newest == 0) continue;
+      int k = count++;
+      for (; k > 0 && newest_first[k - 1] < newest; --k) {
+        newest_first[k] = newest_first[k - 1];
+        lengths[k] = lengths[k - 1];
+      }
+      newest_first[k] = newest;
+      lengths[k] = length;
+    }
+    Uncovered cover;
+    for (int k = 0; k < count; ++k) {
+      if (cover.Shows(lengths[k])) shown(newest_first[k] - 1);
+    }
+  }
+
+ private:
+  size_t newest_[kLongest] = {};  // from 1, 0 for none
 };
 
 class HeldWrites {

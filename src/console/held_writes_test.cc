@@ -70,6 +70,45 @@ TEST(HeldWritesTest, NotedOutOfTurnTheyLeaveWhatWritesInTurnLeave) {
   }
 }
 
+// Of a run of writes to one field, those asked about from the newest back,
+// or told as they are made, are said to show exactly when a cell shows them
+// after the run is written in turn.
+TEST(HeldWritesTest, TheWritesSaidToShowAreThoseTheCellsShow) {
+  constexpr int kLongest = 6;
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<int> lengths(1 + rng() % 12);
+    for (int& length : lengths) {
+      length = 1 + static_cast<int>(rng() % kLongest);
+    }
+    std::vector<size_t> cells(kLongest, 0);  // which write, from 1
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      std::fill(cells.begin(), cells.begin() + lengths[i], i + 1);
+    }
+    std::vector<size_t> seen;  // newest first
+    for (size_t write : cells) {
+      if (write != 0) seen.push_back(write - 1);
+    }
+    std::sort(seen.rbegin(), seen.rend());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+
+    std::vector<size_t> asked;
+    Uncovered cover;
+    for (size_t i = lengths.size(); i-- > 0;) {
+      if (cover.Shows(lengths[i])) asked.push_back(i);
+    }
+    EXPECT_EQ(asked, seen) << "round " << round;
+
+    NewestOfEachLength<kLongest> newest;
+    newest.Saw(0, kLongest);  // forgotten by Clear
+    newest.Clear();
+    for (size_t i = 0; i < lengths.size(); ++i) newest.Saw(i, lengths[i]);
+    std::vector<size_t> told;
+    newest.ForEachShown([&](size_t i) { told.push_back(i); });
+    EXPECT_EQ(told, seen) << "round " << round;
+  }
+}
+
 TEST(HeldWritesTest, AFieldDeclaredAgainIsTheSameField) {
   HeldWrites held;
   HeldField* a = held.Declare(28, 12, 40, 127);

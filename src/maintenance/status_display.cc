@@ -68,8 +68,8 @@ StatusShows::StatusShows(Console& c)
     : c_(c),
       number_(c.held.Declare(kStatusUserNumber.column, kStatusUserNumber.row, 1,
                              static_cast<int>(kMaxDecimalLength))),
-      level_(
-          c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row, 1, 6)),
+      level_(c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row, 1,
+                            kLevelCells)),
       name_(c.held.Declare(kStatusUserName.column, kStatusUserName.row,
                            kNameCells, kMaxNameLength)),
       status_(c.held.Declare(kStatusLine.column, kStatusLine.row, kPaddedWidth,
@@ -170,30 +170,27 @@ void StatusShows::NoteSkippedRun(long first_number,
   // last, places the cursor.
   const uint64_t first = c_.held.TakeOrders(n);
   const uint64_t last = first + n - 1;
-  // The level's width varies: the newest of each width covers the others.
-  for (size_t i : newest_of_width_) {
-    if (i != 0) NoteLevel(SecurityLevel(run[i - 1]), first + i - 1);
-  }
-  // Of the other names, only those longer than every newer name leave a
-  // cell of their own: each takes 40 cells or more, so the newest user's
-  // name, when plain, covers the plain ones, and a name is covered by any
-  // newer one as long. Taken from the newest back, the names noted grow
-  // longer; a run holds about 40 others, of which a few are noted.
-  int covered = 0;
+  level_widths_.ForEachShown(
+      [&](size_t i) { NoteLevel(SecurityLevel(run[i]), first + i); });
+  // Every name takes 40 cells or more: the newest user's, when plain,
+  // covers the plain ones, so of the others only a few are asked about.
+  Uncovered names;
   if (irregular_count_ == 0 ||
       irregular_[irregular_count_ - 1].index != n - 1) {
-    NotePlainName(run[n - 1], last);
-    covered = kNameCells;
+    if (names.Shows(kNameCells)) NotePlainName(run[n - 1], last);
   }
   for (size_t k = irregular_count_; k-- > 0;) {
     const IrregularName& name = irregular_[k];
-    if (name.drawn.cells <= covered) continue;
-    NoteName(run[name.index], name.drawn, first + name.index);
-    covered = name.drawn.cells;
+    if (names.Shows(name.drawn.cells)) {
+      NoteName(run[name.index], name.drawn, first + name.index);
+    }
   }
-  // From 0 on, a later number is never the shorter; below 0 it may be.
-  for (size_t k = first_number < 0 ? 0 : n - 1; k < n; ++k) {
-    NoteNumber(first_number + static_cast<long>(k), first + k);
+  // From 0 on, an older number is never the longer; below 0 it may be.
+  const size_t oldest_number = first_number < 0 ? 0 : n - 1;
+  Uncovered numbers;
+  for (size_t k = n; k-- > oldest_number;) {
+    const long number = first_number + static_cast<long>(k);
+    if (numbers.Shows(DecimalLength(number))) NoteNumber(number, first + k);
   }
   NoteSkipping(SecurityLevel(run[n - 1]), last);
 }

@@ -15,6 +15,7 @@
 #endif
 
 #include "console/console.h"
+#include "console/held_writes.h"
 #include "text/low_bytes.h"
 #include "userfile/user_record.h"
 
@@ -79,7 +80,7 @@ class StatusShows {
   template <typename Skipped>
   size_t SkippedRun(std::span<const UserRecord> records, Skipped&& skipped) {
     irregular_count_ = 0;
-    for (size_t& newest : newest_of_width_) newest = 0;
+    level_widths_.Clear();
     for (size_t i = 0; i < records.size(); ++i) {
       const UserRecord& r = records[i];
       if (!skipped(r)) return i;
@@ -89,7 +90,7 @@ class StatusShows {
         if (drawn.cells == 0) return i;
         irregular_[irregular_count_++] = {i, drawn};
       }
-      newest_of_width_[LevelWidth(SecurityLevel(r)) - 1] = i + 1;
+      level_widths_.Saw(i, LevelWidth(SecurityLevel(r)));
     }
     return records.size();
   }
@@ -104,6 +105,7 @@ class StatusShows {
 
  private:
   static constexpr int kNameCells = 40;
+  static constexpr int kLevelCells = 6;  // "%d" of -32768
 
   static int LevelWidth(int16_t level) {
     return kLevelWidths.cells[static_cast<uint16_t>(level)];
@@ -171,9 +173,8 @@ class StatusShows {
   };
   IrregularName irregular_[kRunIrregularNames];
   size_t irregular_count_ = 0;
-  // Of that run, the newest user (from 1, 0 for none) whose level takes
-  // each width of 1 to 6 cells.
-  size_t newest_of_width_[6] = {};
+  // Of that run, the newest user whose level takes each width.
+  NewestOfEachLength<kLevelCells> level_widths_;
 
   Console& c_;
   HeldField* number_;
