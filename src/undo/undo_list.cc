@@ -129,20 +129,23 @@ int ListRuns(const UndoRequest&, FormatWriter& writer, VerbContext& ctx) {
     }
     writer.WriteRow(kListColumns, row);
   }
-  std::string lines;
-  char text[160];
-  std::snprintf(text, sizeof text, "%zu run(s) in the journal %s.\n", count,
-                shown.c_str());
-  lines += text;
-  if (!journal.exists) lines = "No journal: " + shown + " is not there.\n";
-  for (const std::string& name : kept) {
-    lines += "A journal that could not be read was kept aside as " +
-             ShownPath(ctx.host_path(name)) + ".\n";
+  // The count and the names kept aside, each said once: a member of the
+  // JSON summary and the table's words for it.
+  Summary summary;
+  const std::string in_journal = " run(s) in the journal " + shown + ".\n";
+  const std::string no_journal = "No journal: " + shown + " is not there.\n";
+  if (journal.exists) {
+    summary.Count("runs", static_cast<long long>(count), in_journal);
+  } else {
+    summary.Fact({"runs", static_cast<long long>(count)}, no_journal);
   }
-  writer.End(Summary()
-                 .Fact({"runs", static_cast<long long>(count)}, "")
-                 .Fact({"kept_aside", static_cast<long long>(kept.size())}, "")
-                 .Words(lines));
+  std::string kept_lines;
+  for (const std::string& name : kept) {
+    kept_lines += "A journal that could not be read was kept aside as " +
+                  ShownPath(ctx.host_path(name)) + ".\n";
+  }
+  summary.Fact({"kept_aside", static_cast<long long>(kept.size())}, kept_lines);
+  writer.End(summary);
   return kVerbOk;
 }
 

@@ -281,6 +281,24 @@ TEST(UndoTest, ALockedFolderAnUnknownRunAndABadCommandLineFail) {
   EXPECT_TRUE(list["rows"].empty());
 }
 
+// The list's count and what was kept aside, in the table's words and as
+// the JSON summary's members, with a journal and without one.
+TEST(UndoTest, TheListSaysItsCountInTheTableAndInJson) {
+  UndoWorld w(Users());
+  ASSERT_EQ(w.Kelvor({"20", "10", "30"}).status, 0);
+  EXPECT_NE(w.Undo({"list"}).out.find("\n1 run(s) in the journal "),
+            std::string::npos);
+  const Json doc = Doc(w.Undo({"list", "--format", "json"}));
+  EXPECT_EQ(doc["summary"]["runs"], 1);
+  EXPECT_EQ(doc["summary"]["kept_aside"], 0);
+  UndoWorld empty(Users());
+  const std::string none = empty.Undo({"list"}).out;
+  EXPECT_NE(none.find("No journal: "), std::string::npos);
+  EXPECT_EQ(none.find("run(s) in the journal"), std::string::npos);
+  EXPECT_EQ(Doc(empty.Undo({"list", "--format", "json"}))["summary"]["runs"],
+            0);
+}
+
 // A journal whose frames all pass their checks but whose entries are not
 // what the run says it did: the restore changes nothing.
 TEST(UndoTest, ARunWhoseEntriesDoNotFitItIsRefused) {
