@@ -133,7 +133,7 @@ class Restore : public ChangeMode {
   bool Plan(int64_t slot, const UserRecord& now,
             JournalEntry* e) const override {
     const JournalEntry& run = entries_.EntryAt(slot);
-    if (r_.dry_run || !HoldsFields(run, now, run.new_level, run.new_stamp)) {
+    if (r_.dry_run || !HoldsWhatRunLeft(run, now)) {
       return false;
     }
     *e = ReversedEntry(run);
@@ -145,9 +145,9 @@ class Restore : public ChangeMode {
     row_.to_level =
         (e.fields & kLevelField) != 0 ? e.old_level : SecurityLevel(seen);
     row_.to_date = (e.fields & kStampField) != 0 ? e.old_stamp : GetStamp(seen);
-    if (HoldsFields(e, seen, e.old_level, e.old_stamp)) {
+    if (HoldsWhatRunFound(e, seen)) {
       row_.action = Action::kAsBefore;
-    } else if (HoldsFields(e, seen, e.new_level, e.new_stamp)) {
+    } else if (HoldsWhatRunLeft(e, seen)) {
       row_.action = Action::kRestore;
     } else {
       row_.action = Action::kChangedSince;
