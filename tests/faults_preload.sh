@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Failed file calls in the real binary: a small LD_PRELOAD library fails one
-# open, pread, pwrite, write or close of one named file, and a file size
-# limit makes the change log's disk "full". For each, the exit status, the
+# open, pread, pwrite, write, close or record store of one named file, and a
+# file size limit makes the change log's disk "full". For each, the exit
+# status, the
 # user file, the change log, the settings file and the final screen must be
 # what the failure at that point may leave.
 #   bash tests/faults_preload.sh <path-to-kelvor> <build-dir>
 set -uo pipefail
 kelvor=$(realpath "$1")
+undo=$(realpath "${2:-$(dirname "$1")}")/kelvor-undo
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/harness.sh"
 require_fake_time
@@ -39,11 +41,29 @@ want_stderr() {
   [ "$got" = "$1" ] || fail "standard error '$got', expected '$1'"
 }
 
-# want_users DONE: the first DONE users as the complete run leaves them,
-# the rest as they were.
+# user_bytes FILE U: user #U's bytes in FILE.
+user_bytes() { tail -c +$((315 * ($2 - 1) + 1)) "$1" | head -c 315; }
+# want_users DONE [in_hand]: the first DONE users as the complete run
+# leaves them, the rest as they were. With in_hand, the next user is the
+# one whose store failed: as after any failed write its bytes are unknown,
+# here either as they were or as changed.
 want_users() {
-  { head -c $((315 * $1)) expected.dat; tail -c +$((315 * $1 + 1)) original.dat; } >want.dat
+  local next=$(($1 + 1)) rest=$1
+  if [ "${2:-}" = in_hand ]; then
+    rest=$next
+    cmp -s <(user_bytes SFUSERS.DAT "$next") <(user_bytes original.dat "$next") ||
+      cmp -s <(user_bytes SFUSERS.DAT "$next") <(user_bytes expected.dat "$next") ||
+      fail "user $next is neither as it was nor as changed"
+  fi
+  { head -c $((315 * $1)) expected.dat; user_bytes SFUSERS.DAT "$next" | head -c $((315 * (rest - $1)));
+    tail -c +$((315 * rest + 1)) original.dat; } >want.dat
   cmp -s want.dat SFUSERS.DAT || fail "the user file is not done up to user $1 and untouched after"
+}
+# want_restorable: the journal holds every change made, the failed store's
+# too, so that restoring the run gives the user file back.
+want_restorable() {
+  "$undo" restore 1 >/dev/null 2>restore.err || fail "restore 1 failed: $(cat restore.err)"
+  cmp -s original.dat SFUSERS.DAT || fail "restore 1 did not give the user file back"
 }
 
 rule=$(printf '%*s' 79 '' | tr ' ' '-')
@@ -83,7 +103,7 @@ night_case() {
   local rc=$?
   cd "$work/d" || return
   [ "$rc" = "$rc_want" ] || fail "exit status $rc, expected $rc_want"
-  want_users "$done"
+  if [ "$op" = store ]; then want_users "$done" in_hand; else want_users "$done"; fi
   if [ "$stopped" != - ]; then
     night_log "$stopped" "$@" >want.log
     cmp -s want.log logs/KELVOR.LOG || { fail "change log differs:"; diff <(cat -A want.log) <(cat -A logs/KELVOR.LOG); }
@@ -94,6 +114,7 @@ night_case() {
     '*') ;;  # not the user file's: checked by the caller
     *) want_stderr "kelvor: $work/d/SFUSERS.DAT: $reason" ;;
   esac
+  [ "$op" != store ] || want_restorable
   cd "$work" || return
 }
 
@@ -225,7 +246,7 @@ printf 'Y20\r' | kelvor_failing SFUSERS.DAT store 2 5 UTILITY
 rc=$?
 cd "$work/d"
 [ "$rc" = 1 ] || fail "exit status $rc"
-want_users 2
+want_users 2 in_hand
 grep -q '^Changed 1 Users Subscription Dates!' screen.txt || fail "the closing line does not count 1"
 
 finish faults_preload

@@ -56,19 +56,10 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
                        bool* past_end) {
   *past_end = false;
   if (n == 0) return 0;
-  // Whether the file reaches the last byte now: a store into a file cut
-  // well before it is not even begun, and the failure of this read is the
-  // write's.
-  char last = 0;
-  ssize_t got;
-  do {
-    got = ::pread(fd, &last, 1, static_cast<off_t>(offset + n - 1));
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return errno;
-  if (got == 0) {
-    *past_end = true;
-    return 0;
-  }
+  // No look at the file's end before the store: the caller read the record
+  // afresh just before, a store past the end faults, and the end is asked
+  // after it. A read of its last byte here, a system call for every
+  // change, was a large part of a heavy night's time.
   if (base_ == nullptr || offset < from_ || offset + n > from_ + length_) {
     const uint64_t from = offset - offset % kWindow;
     uint64_t length = kWindow;

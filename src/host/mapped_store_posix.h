@@ -19,9 +19,11 @@ class MappedStore {
   ~MappedStore() { Unmap(); }
 
   // Copies the n bytes to `fd`'s file at `offset`. Returns 0, or the errno
-  // of a mapping that could not be made; *past_end is set where the file
-  // did not reach offset + n at the store (a fault caught, or the end
-  // found short of it right after).
+  // of a mapping that could not be made or of the look at the file's end
+  // after the store; *past_end is set where the file did not reach
+  // offset + n at the store (a fault caught, or the end found short of it
+  // right after). A failure is a failed write's: the store may have been
+  // made, so the n bytes in the file are unknown.
   int Store(int fd, uint64_t offset, const void* buf, size_t n, bool* past_end);
   // Drops the window, and the fault handler with it.
   void Unmap();

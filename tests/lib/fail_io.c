@@ -2,9 +2,12 @@
  * file I/O, for end-to-end tests of what the real binary does then.
  *
  *   FAIL_IO_NAME   last part of the path, any letter case ("SFUSERS.DAT")
- *   FAIL_IO_OP     open, pread, pwrite, write, close or store: a pread of
- *                  one byte, which a record written in place makes of its
- *                  last byte just before the store (so the store's point)
+ *   FAIL_IO_OP     open, pread, pwrite, write, close or store: the look at
+ *                  the file's end (an lseek to it) that a record written in
+ *                  place makes right after its store, taken as covering the
+ *                  bytes of the pread before it (the record's fresh read);
+ *                  an lseek with no pread since the last one (the size
+ *                  asked at the start) is not a store
  *   FAIL_IO_N      which calls of that op on that file are chosen: call
  *                  numbers from 1, separated by commas (default 1)
  *   FAIL_IO_AT     instead of N, byte offsets separated by commas: for each,
@@ -13,7 +16,9 @@
  *                  record and not a count of calls that depends on buffering
  *
  * What a chosen call does:
- *   FAIL_IO_ERRNO  it fails with this error (the default: EIO)
+ *   FAIL_IO_ERRNO  it fails with this error (the default: EIO). A failed
+ *                  store is then a failed write: its bytes are in the file
+ *                  already, as a real one may leave some
  *   FAIL_IO_SIGNAL the process raises this signal number, and the call then
  *                  goes on as usual
  *   FAIL_IO_HOLD   a named pipe GATE: the run is held there. The helper
@@ -157,6 +162,27 @@ static int Fails(int op, long long offset, size_t n) {
 
 static int Watched(int fd) { return fd >= 0 && fd < kMaxFd && watched[fd]; }
 
+/* Per descriptor, the bytes of its last pread, while no lseek came after
+ * it: what the next lseek to the end, a store's end check, covers. */
+static long long read_from[kMaxFd];
+static size_t read_n[kMaxFd];
+static char read_since[kMaxFd];
+
+static void NoteRead(int fd, off_t offset, size_t n) {
+  if (!Watched(fd)) return;
+  read_from[fd] = offset;
+  read_n[fd] = n;
+  read_since[fd] = 1;
+}
+
+/* True when this lseek is a store's end check chosen to fail. */
+static int StoreFails(int fd, off_t offset, int whence) {
+  if (!Watched(fd) || whence != SEEK_END || offset != 0) return 0;
+  if (!read_since[fd]) return 0;
+  read_since[fd] = 0;
+  return Fails(5, read_from[fd], read_n[fd]);
+}
+
 static int OpenCommon(const char* which, const char* path, int flags,
                       mode_t mode) {
   const int match = Matches(path);
@@ -164,7 +190,10 @@ static int OpenCommon(const char* which, const char* path, int flags,
   int (*real)(const char*, int, ...) =
       (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, which);
   const int fd = real(path, flags, mode);
-  if (fd >= 0 && fd < kMaxFd) watched[fd] = (char)match;
+  if (fd >= 0 && fd < kMaxFd) {
+    watched[fd] = (char)match;
+    read_since[fd] = 0;
+  }
   return fd;
 }
 
@@ -185,14 +214,16 @@ int open64(const char* path, int flags, ...) {
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
-  if (Watched(fd) && Fails(n == 1 ? 5 : 1, offset, n)) return -1;
+  if (Watched(fd) && Fails(1, offset, n)) return -1;
+  NoteRead(fd, offset, n);
   static ssize_t (*real)(int, void*, size_t, off_t);
   if (real == NULL)
     real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
   return real(fd, buf, n, offset);
 }
 ssize_t pread64(int fd, void* buf, size_t n, off_t offset) {
-  if (Watched(fd) && Fails(n == 1 ? 5 : 1, offset, n)) return -1;
+  if (Watched(fd) && Fails(1, offset, n)) return -1;
+  NoteRead(fd, offset, n);
   static ssize_t (*real)(int, void*, size_t, off_t);
   if (real == NULL)
     real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
@@ -221,9 +252,22 @@ ssize_t write(int fd, const void* buf, size_t n) {
     real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   return real(fd, buf, n);
 }
+off_t lseek(int fd, off_t offset, int whence) {
+  if (StoreFails(fd, offset, whence)) return -1;
+  static off_t (*real)(int, off_t, int);
+  if (real == NULL) real = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
+  return real(fd, offset, whence);
+}
+off_t lseek64(int fd, off_t offset, int whence) {
+  if (StoreFails(fd, offset, whence)) return -1;
+  static off_t (*real)(int, off_t, int);
+  if (real == NULL)
+    real = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek64");
+  return real(fd, offset, whence);
+}
 int close(int fd) {
   const int fail = Watched(fd) && Fails(4, -1, 0);
-  if (fd >= 0 && fd < kMaxFd) watched[fd] = 0;
+  if (fd >= 0 && fd < kMaxFd) watched[fd] = read_since[fd] = 0;
   static int (*real)(int);
   if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "close");
   const int saved = errno;
