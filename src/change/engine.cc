@@ -138,16 +138,18 @@ IoStatus ChangeEngine::Cover(ChangeMode& mode, int64_t slot) {
   return WriteAndSync(batch_);
 }
 
-bool ChangeEngine::Covered(int64_t slot, const JournalEntry& e) {
+const JournalEntry* ChangeEngine::BatchEntry(int64_t slot) {
   while (batch_next_ < batch_.size() && batch_slots_[batch_next_] < slot) {
     ++batch_next_;
   }
-  return batch_next_ < batch_.size() && batch_slots_[batch_next_] == slot &&
-         SameEntry(batch_[batch_next_], e);
+  return batch_next_ < batch_.size() && batch_slots_[batch_next_] == slot
+             ? &batch_[batch_next_]
+             : nullptr;
 }
 
 ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
-                                  int64_t index) {
+                                  int64_t index, const UserRecord& seen,
+                                  const JournalEntry* batched) {
   ChangeRun run;
   run.at_user = index + 1;
   bool whole = false;
@@ -161,22 +163,29 @@ ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
   }
   // The BBS may have changed the record since its block was read: the
   // plan made again on this copy decides, and where it differs from the
-  // batch's, its own entry goes to the journal first.
-  JournalEntry plan;
-  if (!mode.Plan(slot, fresh_, &plan)) {
-    if (!mode.After(slot, fresh_, nullptr)) run.stop = ChangeStop::kEnded;
-    return run;
-  }
-  const JournalEntry entry = MakeEntry(index, fresh_, plan);
-  if (!Covered(slot, entry)) {
-    if (s = WriteAndSync(std::span<const JournalEntry>(&entry, 1)); !s.ok()) {
-      run.stop = ChangeStop::kJournalFailed;
-      run.status = std::move(s);
+  // batch's, its own entry goes to the journal first. A copy the same as
+  // the block's is planned the same (the plan is pure), so the batch's
+  // entry stands for it unasked: nearly every record of a night.
+  JournalEntry own;
+  const JournalEntry* entry = batched;
+  if (entry == nullptr || fresh_.bytes != seen.bytes) {
+    JournalEntry plan;
+    if (!mode.Plan(slot, fresh_, &plan)) {
+      if (!mode.After(slot, fresh_, nullptr)) run.stop = ChangeStop::kEnded;
       return run;
     }
+    own = MakeEntry(index, fresh_, plan);
+    if (entry == nullptr || !SameEntry(*entry, own)) {
+      if (s = WriteAndSync(std::span<const JournalEntry>(&own, 1)); !s.ok()) {
+        run.stop = ChangeStop::kJournalFailed;
+        run.status = std::move(s);
+        return run;
+      }
+    }
+    entry = &own;
   }
   UserRecord written = fresh_;
-  ApplyEntry(entry, &written);
+  ApplyEntry(*entry, &written);
   s = RewriteRecord(users_, index, written);
   if (!s.ok()) {
     run.stop =
@@ -185,7 +194,7 @@ ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
     return run;
   }
   ++changed_;
-  if (!mode.After(slot, fresh_, &entry)) run.stop = ChangeStop::kEnded;
+  if (!mode.After(slot, fresh_, entry)) run.stop = ChangeStop::kEnded;
   return run;
 }
 
@@ -214,8 +223,18 @@ ChangeRun ChangeEngine::Run(CandidateSource& source, ChangeMode& mode) {
         continue;
       }
       mode.Before(slot, b.records[i]);
-      JournalEntry plan;
-      if (!mode.Plan(slot, b.records[i], &plan)) {
+      // Within a batch, its entries say which of these copies the plan
+      // wants: they were planned on them.
+      const JournalEntry* batched = nullptr;
+      bool wanted = false;
+      if (slot < covered_end_) {
+        batched = BatchEntry(slot);
+        wanted = batched != nullptr;
+      } else {
+        JournalEntry plan;
+        wanted = mode.Plan(slot, b.records[i], &plan);
+      }
+      if (!wanted) {
         if (!mode.After(slot, b.records[i], nullptr)) {
           return ended(ChangeStop::kEnded, index + 2);
         }
@@ -230,8 +249,9 @@ ChangeRun ChangeEngine::Run(CandidateSource& source, ChangeMode& mode) {
         if (IoStatus s = Cover(mode, slot); !s.ok()) {
           return ended(ChangeStop::kJournalFailed, index + 1, std::move(s));
         }
+        batched = BatchEntry(slot);
       }
-      ChangeRun one = ChangeOne(mode, slot, index);
+      ChangeRun one = ChangeOne(mode, slot, index, b.records[i], batched);
       if (one.stop == ChangeStop::kEnded) {
         return ended(ChangeStop::kEnded, index + 2);
       }

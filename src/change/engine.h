@@ -186,11 +186,14 @@ class ChangeEngine {
   // The entries of every candidate from `slot` in held_[0] to the end of
   // the batch's blocks, written and synced.
   IoStatus Cover(ChangeMode& mode, int64_t slot);
-  // Whether `e` (for the candidate at `slot`) is among the batch's.
-  bool Covered(int64_t slot, const JournalEntry& e);
+  // The batch's entry for the candidate at `slot`, null where the batch
+  // holds none. Asked in slot order.
+  const JournalEntry* BatchEntry(int64_t slot);
   IoStatus WriteAndSync(std::span<const JournalEntry> entries);
   // The handshake of one record: fresh read, plan again, entry, write.
-  ChangeRun ChangeOne(ChangeMode& mode, int64_t slot, int64_t index);
+  // `seen` is its copy from the block, `batched` the batch's entry for it.
+  ChangeRun ChangeOne(ChangeMode& mode, int64_t slot, int64_t index,
+                      const UserRecord& seen, const JournalEntry* batched);
 
   Env& env_;
   File& users_;
