@@ -1,30 +1,37 @@
 /* The least a nightly run must do, to compare the program with: read the
  * user file in the same large blocks and, for every user at the level,
- * read the record afresh and write it back with one pread and one pwrite,
- * then append the user's two log lines to LOG with one write, as a run
- * that logs every change as it makes it must. The journal takes the
- * entries as the night batches them: at the first user at the level not
- * yet covered, the entries of every such user from there to the end of
- * the next 1, then 2, then 4 (and 4 ...) blocks, read ahead and held, go
- * to JOURNAL in one write (a frame of 24 bytes a user and the name's
- * bytes, as the night's) and are synced with one fdatasync before that
- * user's record is written. The syncs are the night's, no more and no
+ * read the record afresh with one pread and store it back in a way that
+ * cannot lengthen the file (through a shared mapping of a 256 KiB window of
+ * it, the night's, mapped anew where a store falls outside it; a fault past
+ * the end is caught), then append the user's two log lines to LOG with one
+ * write, as a run that logs every change as it makes it must. The journal
+ * takes the entries as the night batches them: at the first user at the
+ * level not yet covered, the entries of every such user from there to the
+ * end of the next 1, then 2, then 4 (and 4 ...) blocks, read ahead and
+ * held, go to JOURNAL in one write (a frame of 24 bytes a user and the
+ * name's bytes, as the night's) and are synced with one fdatasync before
+ * that user's record is written. The syncs are the night's, no more and no
  * fewer: where JOURNAL does not exist yet, the first batch goes with the
  * journal's head to a new file beside it, which is synced, renamed into
  * place and its folder synced (that sync stands for the batch's); the
  * run's end frame is appended and synced, and LOG is synced before it is
- * closed. Between the fresh read and the write, the file's end is asked
- * with one seek, as a run must that never writes a record past the end of
- * a file cut behind it. Nothing is shown, and no check word is worked
- * out.
- *   minimal_io FILE LEVEL LOG JOURNAL */
+ * closed. After each store, the file's end is asked with one seek, as a
+ * run must whose store may fall in the page that holds a new end. Nothing
+ * is shown, and no check word is worked out.
+ *   minimal_io FILE LEVEL LOG JOURNAL [pwrite]
+ * With "pwrite", each record goes back with one pwrite instead (the end
+ * still asked after it): what the store would cost if a write past the end
+ * of a file cut meanwhile did not grow it back. */
 #define _FILE_OFFSET_BITS 64
 #define _XOPEN_SOURCE 700
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #define RECORD 315
@@ -41,6 +48,42 @@ static int n_held, first_held, at_end;
  * before the first. */
 static unsigned char entries[8 + 40 + 12 + (24 + 125) * PER_BLOCK * MAX_HELD +
                              4];
+
+#define WINDOW (256 * 1024)
+
+static char* window;
+static off_t window_from = -1;
+static sigjmp_buf* fault_jump;
+
+static void OnBusError(int sig) {
+  (void)sig;
+  if (fault_jump != NULL) siglongjmp(*fault_jump, 1);
+  _exit(1);
+}
+
+/* Stores the record at `at` through the window; -1 where the file no
+ * longer holds it or the window cannot be mapped. */
+static int Store(int fd, const unsigned char* record, off_t at) {
+  /* Twice the window's size, so that a record that starts in it ends in
+   * the mapping; only the touched pages count. */
+  const off_t from = at - at % WINDOW;
+  if (window == NULL || from != window_from) {
+    void* p = mmap(window, 2 * WINDOW, PROT_READ | PROT_WRITE,
+                   MAP_SHARED | (window != NULL ? MAP_FIXED : 0), fd, from);
+    if (p == MAP_FAILED) return -1;
+    window = p;
+    window_from = from;
+  }
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    fault_jump = NULL;
+    return -1;
+  }
+  fault_jump = &jump;
+  memcpy(window + (at - from), record, RECORD);
+  fault_jump = NULL;
+  return 0;
+}
 
 static int Level(const unsigned char* r) {
   return (int16_t)(r[114] | (r[115] << 8));
@@ -65,10 +108,16 @@ static int Hold(int fd, int n, off_t* next) {
 int main(int argc, char** argv) {
   unsigned char fresh[RECORD];
   char lines[512];
-  if (argc != 5) {
-    fprintf(stderr, "usage: minimal_io FILE LEVEL LOG JOURNAL\n");
+  if (argc != 5 && !(argc == 6 && strcmp(argv[5], "pwrite") == 0)) {
+    fprintf(stderr, "usage: minimal_io FILE LEVEL LOG JOURNAL [pwrite]\n");
     return 2;
   }
+  const int by_pwrite = argc == 6;
+  struct sigaction on_fault;
+  memset(&on_fault, 0, sizeof on_fault);
+  on_fault.sa_handler = OnBusError;
+  on_fault.sa_flags = SA_NODEFER;
+  sigaction(SIGBUS, &on_fault, NULL);
   const int level = atoi(argv[2]);
   const int fd = open(argv[1], O_RDWR);
   if (fd < 0) {
@@ -144,9 +193,13 @@ int main(int argc, char** argv) {
         }
       }
       if (pread(fd, fresh, RECORD, at) != RECORD) return 1;
-      if (lseek(fd, 0, SEEK_END) < at + RECORD) return 1;
       fresh[152] = fresh[153] = fresh[154] = fresh[155] = 0;
-      if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
+      if (by_pwrite) {
+        if (pwrite(fd, fresh, RECORD, at) != RECORD) return 1;
+      } else if (Store(fd, fresh, at) != 0) {
+        return 1;
+      }
+      if (lseek(fd, 0, SEEK_END) < at + RECORD) return 1;
       const int name_length = (signed char)fresh[0] < 0 ? 0 : fresh[0];
       const int n = snprintf(
           lines, sizeof lines,

@@ -12,6 +12,9 @@
 #   heavy night (10% lowered), headless  vs  bench/minimal_io.c (which
 #     makes the night's one log append per change and its undo journal
 #     writes and syncs, no more and no fewer)
+# minimal_io stores each record as the night must, through a mapping that
+# cannot lengthen the file; beside it runs minimal_io with pwrite stores,
+# which a file cut meanwhile would grow back from: what that store costs.
 #   peak RSS for 100,000 and 1,000,000 users.
 # With --against, the old build's kelvor runs beside the build's own (the
 # new one) in every round, in turns, on the same files, against the same
@@ -84,7 +87,7 @@ fi
 for b in "${!bins[@]}"; do
   : > "$work/q_kelvor.$b"; : > "$work/t_tmux.$b"; : > "$work/t_head.$b"; : > "$work/h_kelvor.$b"
 done
-: > "$work/q_cat"; : > "$work/q_min"; : > "$work/h_min"
+: > "$work/q_cat"; : > "$work/q_min"; : > "$work/h_min"; : > "$work/q_minp"; : > "$work/h_minp"
 # A restore of the heavy night, each build's own undo over its own night.
 restores=0
 for b in "${!bins[@]}"; do
@@ -101,6 +104,7 @@ for i in $(seq "$runs"); do
   done
   timed cat "$work/run/SFUSERS.DAT" >> "$work/q_cat"
   fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/q_min"
+  fresh "$work/quiet.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" pwrite >> "$work/q_minp"
   if command -v tmux > /dev/null; then
     for b in "${turns[@]}"; do
       fresh "$work/quiet.dat"; run_tmux "${bins[b]}" >> "$work/t_tmux.$b"
@@ -111,6 +115,7 @@ for i in $(seq "$runs"); do
     fresh "$work/heavy.dat"; timed run_kelvor "${bins[b]}" >> "$work/h_kelvor.$b"
   done
   fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" >> "$work/h_min"
+  fresh "$work/heavy.dat"; timed "$work/minimal_io" "$work/run/SFUSERS.DAT" 20 "$work/run/KELVOR.LOG" "$work/run/KELVOR.UND" pwrite >> "$work/h_minp"
   if [ "$restores" = "${#bins[@]}" ]; then
     for b in "${turns[@]}"; do
       fresh "$work/heavy.dat"; run_kelvor "${bins[b]}" > /dev/null
@@ -145,6 +150,7 @@ new_old() {
 }
 
 q_c=$(median < "$work/q_cat"); q_m=$(median < "$work/q_min"); h_m=$(median < "$work/h_min")
+q_p=$(median < "$work/q_minp"); h_p=$(median < "$work/h_minp")
 echo
 echo "quiet night, $users_text users, 0.1% lowered:"
 for b in "${!bins[@]}"; do
@@ -152,14 +158,17 @@ for b in "${!bins[@]}"; do
   echo "  $(who "$b")headless $(ms "$q_k"), cat $(ms "$q_c"): ratio $(ratio "$q_k" "$q_c") (limit 1.5, goal 1.2)"
 done
 new_old q_kelvor
-nights=()
+nights=(); pnights=()
 for b in "${!bins[@]}"; do
   nights+=("$(who "$b")$(ratio "$(median < "$work/q_kelvor.$b")" "$q_m")")
+  pnights+=("$(who "$b")$(ratio "$(median < "$work/q_kelvor.$b")" "$q_p")")
 done
 if [ -z "$old" ]; then
-  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night ${nights[0]} x minimal_io"
+  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night ${nights[0]} x minimal_io (goal 1.10)"
+  echo "  minimal_io with pwrite stores $(ms "$q_p"): the night ${pnights[0]} x it"
 else
-  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night x minimal_io: ${nights[0]}, ${nights[1]}"
+  echo "  minimal_io $(ms "$q_m"): $(ratio "$q_m" "$q_c") x cat; the night x minimal_io: ${nights[0]}, ${nights[1]} (goal 1.10)"
+  echo "  minimal_io with pwrite stores $(ms "$q_p"): the night x it: ${pnights[0]}, ${pnights[1]}"
 fi
 if [ -s "$work/t_tmux.0" ]; then
   for b in "${!bins[@]}"; do
@@ -175,7 +184,7 @@ fi
 echo "heavy night, $users_text users, 10% lowered:"
 for b in "${!bins[@]}"; do
   h_k=$(median < "$work/h_kelvor.$b")
-  echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5)"
+  echo "  $(who "$b")headless $(ms "$h_k"), minimal_io $(ms "$h_m"): ratio $(ratio "$h_k" "$h_m") (limit 1.5, goal 1.05); with pwrite stores $(ms "$h_p"): $(ratio "$h_k" "$h_p")"
 done
 new_old h_kelvor
 if [ -s "$work/h_undo.0" ]; then
