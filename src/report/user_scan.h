@@ -27,14 +27,16 @@ bool ScanUsers(File& file, VerbContext& ctx, int64_t* count, Each&& each) {
   const BlocksRead read =
       ForBlocks(file, kScanRecordsPerBlock, [&each](const UserBlock& block) {
         // A report's whole cost beyond the read is this loop, run a million
-        // times: the block's figures in locals, since the handler's stores
-        // might otherwise be taken to change them, and they would be read
-        // again for every record.
+        // times: a copy of the handler for the block keeps what it holds in
+        // registers, and the block's figures in locals, since the handler's
+        // stores might otherwise be taken to change them, and they would be
+        // read again for every record.
+        auto handle = each;
         const int64_t first = block.first_index;
         const UserRecord* const records = block.records.data();
         const size_t count = block.records.size();
         for (size_t i = 0; i < count; ++i) {
-          each(first + static_cast<int64_t>(i), records[i]);
+          handle(first + static_cast<int64_t>(i), records[i]);
         }
         return true;
       });
