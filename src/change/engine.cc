@@ -183,9 +183,15 @@ ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot, int64_t index,
     }
     entry = &own_;
   }
-  UserRecord written = fresh_;
-  ApplyEntry(*entry, &written);
-  s = RewriteRecord(users_, index, written);
+  // Written from the fresh copy itself, not from a copy of its 315 bytes
+  // made for each change: the two fields an entry sets are put back after,
+  // so that After is handed the record as it was read.
+  const int16_t level = SecurityLevel(fresh_);
+  const DateStamp stamp = GetStamp(fresh_);
+  ApplyEntry(*entry, &fresh_);
+  s = RewriteRecord(users_, index, fresh_);
+  SetSecurityLevel(&fresh_, level);
+  SetStamp(&fresh_, stamp);
   if (!s.ok()) {
     run.stop =
         IsNoLongerWhole(s) ? ChangeStop::kReadFailed : ChangeStop::kWriteFailed;
