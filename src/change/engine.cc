@@ -4,12 +4,9 @@
 
 namespace kelvor {
 
-JournalEntry MakeEntry(int64_t index, const UserRecord& r,
-                       const JournalEntry& plan) {
-  JournalEntry e = plan;
-  e.index = static_cast<uint64_t>(index);
-  SetEntryName(r, &e);
-  return e;
+void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* plan) {
+  plan->index = static_cast<uint64_t>(index);
+  SetEntryName(r, plan);
 }
 
 void ApplyEntry(const JournalEntry& e, UserRecord* r) {
@@ -124,12 +121,15 @@ IoStatus ChangeEngine::Cover(ChangeMode& mode, int64_t slot) {
       i += mode.Unwanted(
           std::span<const UserRecord>(b.records.data() + i, b.count - i));
       if (i == b.count) break;
-      JournalEntry plan;
+      // Planned where the batch keeps it: an entry is some 150 bytes, made
+      // and copied twice over for each change when planned aside.
+      JournalEntry& plan = batch_.emplace_back();
       if (!mode.Plan(b.first_slot + static_cast<int64_t>(i), b.records[i],
                      &plan)) {
+        batch_.pop_back();
         continue;
       }
-      batch_.push_back(MakeEntry(b.IndexOf(i), b.records[i], plan));
+      MakeEntry(b.IndexOf(i), b.records[i], &plan);
       batch_slots_.push_back(b.first_slot + static_cast<int64_t>(i));
     }
     covered_end_ = b.first_slot + static_cast<int64_t>(b.count);
@@ -147,8 +147,8 @@ const JournalEntry* ChangeEngine::BatchEntry(int64_t slot) {
              : nullptr;
 }
 
-ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
-                                  int64_t index, const UserRecord& seen,
+ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot, int64_t index,
+                                  const UserRecord& seen,
                                   const JournalEntry* batched) {
   ChangeRun run;
   run.at_user = index + 1;
@@ -166,27 +166,32 @@ ChangeRun ChangeEngine::ChangeOne(ChangeMode& mode, int64_t slot,
   // batch's, its own entry goes to the journal first. A copy the same as
   // the block's is planned the same (the plan is pure), so the batch's
   // entry stands for it unasked: nearly every record of a night.
-  JournalEntry own;
   const JournalEntry* entry = batched;
   if (entry == nullptr || fresh_.bytes != seen.bytes) {
-    JournalEntry plan;
-    if (!mode.Plan(slot, fresh_, &plan)) {
+    own_ = JournalEntry{};
+    if (!mode.Plan(slot, fresh_, &own_)) {
       if (!mode.After(slot, fresh_, nullptr)) run.stop = ChangeStop::kEnded;
       return run;
     }
-    own = MakeEntry(index, fresh_, plan);
-    if (entry == nullptr || !SameEntry(*entry, own)) {
-      if (s = WriteAndSync(std::span<const JournalEntry>(&own, 1)); !s.ok()) {
+    MakeEntry(index, fresh_, &own_);
+    if (entry == nullptr || !SameEntry(*entry, own_)) {
+      if (s = WriteAndSync(std::span<const JournalEntry>(&own_, 1)); !s.ok()) {
         run.stop = ChangeStop::kJournalFailed;
         run.status = std::move(s);
         return run;
       }
     }
-    entry = &own;
+    entry = &own_;
   }
-  UserRecord written = fresh_;
-  ApplyEntry(*entry, &written);
-  s = RewriteRecord(users_, index, written);
+  // Written from the fresh copy itself, not from a copy of its 315 bytes
+  // made for each change: the two fields an entry sets are put back after,
+  // so that After is handed the record as it was read.
+  const int16_t level = SecurityLevel(fresh_);
+  const DateStamp stamp = GetStamp(fresh_);
+  ApplyEntry(*entry, &fresh_);
+  s = RewriteRecord(users_, index, fresh_);
+  SetSecurityLevel(&fresh_, level);
+  SetStamp(&fresh_, stamp);
   if (!s.ok()) {
     run.stop =
         IsNoLongerWhole(s) ? ChangeStop::kReadFailed : ChangeStop::kWriteFailed;

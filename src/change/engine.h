@@ -94,11 +94,9 @@ struct ChangeRun {
   long changed = 0;  // records written
 };
 
-// The entry the engine writes for the record at `index`, made from the
-// copy `r` it was planned on and the mode's plan: every entry is made
-// here.
-JournalEntry MakeEntry(int64_t index, const UserRecord& r,
-                       const JournalEntry& plan);
+// The mode's plan *plan made the entry the engine writes for the record at
+// `index`, from the copy `r` it was planned on: every entry is made here.
+void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* plan);
 // The entry's fields, as written, put into *r.
 void ApplyEntry(const JournalEntry& e, UserRecord* r);
 
@@ -208,6 +206,9 @@ class ChangeEngine {
   size_t batch_next_ = 0;
   int64_t covered_end_ = 0;  // the slot after the batch's last
   UserRecord& fresh_;
+  // The entry planned on a fresh copy that is not its block's, or of a
+  // record the batch has none for.
+  JournalEntry own_;
   long changed_ = 0;
 };
 

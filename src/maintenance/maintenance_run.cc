@@ -42,6 +42,8 @@ class Night : public ChangeMode {
         bar_(bar),
         from_level_(from_level),
         to_level_(to_level),
+        new_stamp_(settings.replace_stamp != 0 ? PackStamp(start.now)
+                                               : DateStamp{}),
         rule_(MakeLapseRule(from_level, days, start.now)) {}
 
   long changed() const { return changed_; }
@@ -54,8 +56,7 @@ class Night : public ChangeMode {
     e->old_level = SecurityLevel(r);
     e->old_stamp = GetStamp(r);
     e->new_level = to_level_;
-    e->new_stamp =
-        settings_.replace_stamp != 0 ? PackStamp(start_.now) : DateStamp{};
+    e->new_stamp = new_stamp_;
     return true;
   }
 
@@ -113,6 +114,7 @@ class Night : public ChangeMode {
   ProgressBar& bar_;
   int16_t from_level_;
   int16_t to_level_;
+  DateStamp new_stamp_;  // what every lowered user's stamp becomes
   LapseRule rule_;
   long changed_ = 0;
   StatusShows shows_{c_};
