@@ -73,8 +73,9 @@ class NewestOfEachLength {
   void Clear() {
     for (size_t& newest : newest_) newest = 0;
   }
-  // The run's `index`-th write takes `length` cells, 1 to kLongest.
-  void Saw(size_t index, int length) { newest_[length - 1] = index + 1; }
+  // The run's `index`-th write takes `length` cells, 1 to kLongest. Told
+  // for every user of a run: indexed by the length as it is.
+  void Saw(size_t index, int length) { newest_[length] = index + 1; }
 
   // Calls shown(index) for each write told that no newer one covers, the
   // newest first.
@@ -84,7 +85,7 @@ class NewestOfEachLength {
     int lengths[kLongest];
     int count = 0;
     for (int length = 1; length <= kLongest; ++length) {
-      const size_t newest = newest_[length - 1];
+      const size_t newest = newest_[length];
       if (newest == 0) continue;
       int k = count++;
       for (; k > 0 && newest_first[k - 1] < newest; --k) {
@@ -101,7 +102,9 @@ class NewestOfEachLength {
   }
 
  private:
-  size_t newest_[kLongest] = {};  // from 1, 0 for none
+  // For each length (0 is never told): the newest write's index from 1, 0
+  // for none.
+  size_t newest_[kLongest + 1] = {};
 };
 
 class HeldWrites {

@@ -51,6 +51,20 @@ constexpr LevelWidthTable MakeLevelWidths() {
 }
 inline constexpr LevelWidthTable kLevelWidths = MakeLevelWidths();
 
+// 0x00 for as many bytes as a name's three chunks hold, then 0xFF for as
+// many: read from kPastNameBytes - length on, the bytes from `length` on
+// are 0xFF.
+constexpr int kPastNameBytes = 48;
+struct PastNameWindow {
+  uint8_t bytes[2 * kPastNameBytes];
+};
+constexpr PastNameWindow MakePastName() {
+  PastNameWindow w{};
+  for (int i = kPastNameBytes; i < 2 * kPastNameBytes; ++i) w.bytes[i] = 0xFF;
+  return w;
+}
+inline constexpr PastNameWindow kPastName = MakePastName();
+
 // The shows made for every user, leaving the same cells and cursor as the
 // printf forms would ("%ld" at the user number's place, "%d" at the level's,
 // "%-40s" at the name's, then on the status line the skipping status over 42
@@ -79,6 +93,9 @@ class StatusShows {
   // keeping what NoteSkippedRun needs of them.
   template <typename Skipped>
   size_t SkippedRun(std::span<const UserRecord> records, Skipped&& skipped) {
+    // In a night where many are lowered, every other call finds no run:
+    // nothing of the last run's is cleared for it.
+    if (records.empty() || !skipped(records[0])) return 0;
     irregular_count_ = 0;
     level_widths_.Clear();
     for (size_t i = 0; i < records.size(); ++i) {
@@ -143,8 +160,24 @@ class StatusShows {
     static_assert(kNameOffset + 48 <= kUserRecordSize);
     const int declared = DeclaredNameLength(record);
     if (declared > kNameCells) return false;
-    return (LowBytes<3>(&record.bytes[kNameOffset]) &
-            ((uint64_t{1} << declared) - 1)) == 0;
+    const uint8_t* name = &record.bytes[kNameOffset];
+#if defined(__SSE2__)
+    // The bytes past the declared length are raised to 0xFF, so that the
+    // lowest byte of the three chunks tells for all of them.
+    const uint8_t* past = &kPastName.bytes[kPastNameBytes - declared];
+    __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (int k = 0; k < 3; ++k) {
+      const __m128i b = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * k)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + 16 * k)));
+      lowest = _mm_min_epu8(lowest, b);
+    }
+    // A byte at or below the bound is what saturates to 0.
+    const __m128i over = _mm_subs_epu8(lowest, _mm_set1_epi8(kHighestRuledByte));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0;
+#else
+    return (LowBytes<3>(name) & ((uint64_t{1} << declared) - 1)) == 0;
+#endif
   }
 
   // Any other name: its text's length and the cells its write takes, or 0
