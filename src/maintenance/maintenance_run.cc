@@ -82,7 +82,9 @@ class Night : public ChangeMode {
   }
   void Before(int64_t index, const UserRecord& r) override {
     ProgressAdvance(&bar_, c_, kUserRecordSize);
-    shows_.User(static_cast<long>(index) + 1, r, !TestLapse(rule_, r).at_level);
+    // Only the level clause decides the skipping status: the subscription's
+    // age is not worked out for it.
+    shows_.User(static_cast<long>(index) + 1, r, PassesBy(rule_, r));
   }
   bool After(int64_t index, const UserRecord& fresh,
              const JournalEntry* written) override {
