@@ -78,27 +78,21 @@ class NewestOfEachLength {
   void Saw(size_t index, int length) { newest_[length] = index + 1; }
 
   // Calls shown(index) for each write told that no newer one covers, the
-  // newest first.
+  // newest first. The newest of a length shows when it is newer than every
+  // longer write: the lengths are looked at from the longest down, which
+  // finds those from the oldest on.
   template <typename Shown>
   void ForEachShown(Shown&& shown) const {
-    size_t newest_first[kLongest];
-    int lengths[kLongest];
+    size_t oldest_first[kLongest];
     int count = 0;
-    for (int length = 1; length <= kLongest; ++length) {
-      const size_t newest = newest_[length];
-      if (newest == 0) continue;
-      int k = count++;
-      for (; k > 0 && newest_first[k - 1] < newest; --k) {
-        newest_first[k] = newest_first[k - 1];
-        lengths[k] = lengths[k - 1];
+    size_t newer = 0;  // the newest longer write, from 1
+    for (int length = kLongest; length >= 1; --length) {
+      if (newest_[length] > newer) {
+        newer = newest_[length];
+        oldest_first[count++] = newer;
       }
-      newest_first[k] = newest;
-      lengths[k] = length;
     }
-    Uncovered cover;
-    for (int k = 0; k < count; ++k) {
-      if (cover.Shows(lengths[k])) shown(newest_first[k] - 1);
-    }
+    while (count > 0) shown(oldest_first[--count] - 1);
   }
 
  private:
