@@ -85,6 +85,11 @@ StatusShows::StatusShows(Console& c)
 StatusShows::DrawnName StatusShows::DrawnNameOf(const UserRecord& record) {
   const uint8_t* name = &record.bytes[kNameOffset];
   const size_t limit = static_cast<size_t>(DeclaredNameLength(record));
+  static_assert(kNameOffset + kMaxNameLength + 1 <= kUserRecordSize);
+  // Nearly every long name holds no low byte at all.
+  if (!AnyLowByte<8>(name, static_cast<int>(limit))) {
+    return {limit, static_cast<int>(limit < kNameCells ? kNameCells : limit)};
+  }
   size_t length = limit;
   // Only the low bytes need a look, in order: a zero byte ends the text
   // early; a ruled byte moves the cursor or sounds the bell.

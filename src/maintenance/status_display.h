@@ -51,16 +51,16 @@ constexpr LevelWidthTable MakeLevelWidths() {
 }
 inline constexpr LevelWidthTable kLevelWidths = MakeLevelWidths();
 
-// 0x00 for as many bytes as a name's three chunks hold, then 0xFF for as
-// many: read from kPastNameBytes - length on, the bytes from `length` on
-// are 0xFF.
-constexpr int kPastNameBytes = 48;
+// 0x00 for as many bytes as the longest name, then 0xFF for twice as many:
+// read from kPastNameBytes - length on, the bytes from `length` on are
+// 0xFF, and for a length below 0 all of them.
+constexpr int kPastNameBytes = 128;
 struct PastNameWindow {
-  uint8_t bytes[2 * kPastNameBytes];
+  uint8_t bytes[3 * kPastNameBytes];
 };
 constexpr PastNameWindow MakePastName() {
   PastNameWindow w{};
-  for (int i = kPastNameBytes; i < 2 * kPastNameBytes; ++i) w.bytes[i] = 0xFF;
+  for (int i = kPastNameBytes; i < 3 * kPastNameBytes; ++i) w.bytes[i] = 0xFF;
   return w;
 }
 inline constexpr PastNameWindow kPastName = MakePastName();
@@ -153,31 +153,49 @@ class StatusShows {
     return low;
   }
 
-  // Nearly every name fits the field's 40 cells and holds no byte the
-  // console must look at: its text is then all its bytes, drawn as they
-  // are. Looked at in three chunks of 16 whatever its length.
-  static bool PlainName(const UserRecord& record) {
-    static_assert(kNameOffset + 48 <= kUserRecordSize);
-    const int declared = DeclaredNameLength(record);
-    if (declared > kNameCells) return false;
-    const uint8_t* name = &record.bytes[kNameOffset];
+  // Whether any of the first `length` bytes at `p` (none when `length` is
+  // below 0) is kHighestRuledByte or less, looked at in kChunks chunks of
+  // 16 that must all be readable.
+  template <int kChunks>
+  static bool AnyLowByte(const uint8_t* p, int length) {
+    static_assert(1 <= kChunks && 16 * kChunks <= kPastNameBytes);
 #if defined(__SSE2__)
-    // The bytes past the declared length are raised to 0xFF, so that the
-    // lowest byte of the three chunks tells for all of them.
-    const uint8_t* past = &kPastName.bytes[kPastNameBytes - declared];
+    // The bytes past `length` are raised to 0xFF, so that the lowest byte
+    // of the chunks tells for all of them.
+    const uint8_t* past = &kPastName.bytes[kPastNameBytes - length];
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kChunks; ++k) {
       const __m128i b = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16 * k)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + 16 * k)));
-      lowest = _mm_min_epu8(lowest, b);
+      lowest = k == 0 ? b : _mm_min_epu8(lowest, b);
     }
     // A byte at or below the bound is what saturates to 0.
-    const __m128i over = _mm_subs_epu8(lowest, _mm_set1_epi8(kHighestRuledByte));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0;
+    const __m128i over =
+        _mm_subs_epu8(lowest, _mm_set1_epi8(kHighestRuledByte));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0;
 #else
-    return (LowBytes<3>(name) & ((uint64_t{1} << declared) - 1)) == 0;
+    for (int base = 0; base < length && base < 16 * kChunks; base += 64) {
+      const int rest = length - base;
+      const uint64_t within =
+          rest >= 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1;
+      if ((LowBytes<(kChunks < 4 ? kChunks : 4)>(p + base) & within) != 0) {
+        return true;
+      }
+    }
+    return false;
 #endif
+  }
+
+  // Nearly every name fits the field's 40 cells and holds no byte the
+  // console must look at: its text is then all its bytes, drawn as they
+  // are. Looked at in three chunks of 16 whatever its length; the length
+  // byte is taken as it is, a negative one declaring no bytes.
+  static bool PlainName(const UserRecord& record) {
+    static_assert(kNameOffset + 48 <= kUserRecordSize);
+    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+    if (length > kNameCells) return false;
+    return !AnyLowByte<3>(&record.bytes[kNameOffset], length);
   }
 
   // Any other name: its text's length and the cells its write takes, or 0
