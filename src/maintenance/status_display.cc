@@ -131,13 +131,19 @@ void StatusShows::NoteName(const UserRecord& record, DrawnName name,
   std::memcpy(out, &record.bytes[kNameOffset], name.length);
 }
 
+// Rare: kept out of the shows made for every user, which would otherwise
+// all make room for the text and guard it.
+[[gnu::cold]] void StatusShows::WriteNameAtOnce(const UserRecord& record) {
+  char text[kMaxNameLength + 1];
+  NameText(record, text);
+  MoveCursor(c_, kStatusUserName.column, kStatusUserName.row);
+  WritePadded(c_, text, kPaddedWidth);
+}
+
 void StatusShows::OtherName(const UserRecord& record, uint64_t order) {
   const DrawnName drawn = DrawnNameOf(record);
   if (drawn.cells == 0) {
-    char text[kMaxNameLength + 1];
-    NameText(record, text);
-    MoveCursor(c_, kStatusUserName.column, kStatusUserName.row);
-    WritePadded(c_, text, kPaddedWidth);
+    WriteNameAtOnce(record);
     return;
   }
   NoteName(record, drawn, order);

@@ -212,6 +212,7 @@ class StatusShows {
   void NoteName(const UserRecord& record, DrawnName name, uint64_t order);
   // Any name PlainName leaves: noted, or written through the byte rules.
   void OtherName(const UserRecord& record, uint64_t order);
+  void WriteNameAtOnce(const UserRecord& record);
   // The skipping status over its 42 blanks.
   void NoteSkipping(int16_t level, uint64_t order);
 
