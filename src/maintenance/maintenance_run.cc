@@ -70,6 +70,9 @@ class Night : public ChangeMode {
   // time: runs of them, each up to the user whose bytes draw the next block
   // of the bar, go at once, and every other user goes alone.
   size_t Skippable(std::span<const UserRecord> rest) override {
+    // Every other call of a night where many are lowered finds none: it
+    // is told before the bar is asked.
+    if (rest.empty() || !PassesBy(rule_, rest[0])) return 0;
     const uint64_t unseen = RecordsBeforeNextBlock(bar_, kUserRecordSize);
     if (unseen < rest.size()) rest = rest.first(static_cast<size_t>(unseen));
     return shows_.SkippedRun(
