@@ -13,16 +13,13 @@ void Fill(Cell* cells, uint8_t attr, const uint8_t* bytes, int from, int to) {
   for (int k = from; k < to; ++k) cells[k] = Cell{bytes[k], attr};
 }
 
-// Puts in the cells of one field, from the longest write noted down: the
-// cells up to where a newer write ends come from the newest write so far, a
-// run of cells at a time, and only the lengths noted are looked at.
 // The bytes of the write of `length` cells in `slot` of `f`.
-const uint8_t* WriteBytes(HeldField& f, int slot, int length,
+const uint8_t* WriteBytes(HeldField& f, size_t slot, int length,
                           uint8_t (&made)[kCells]) {
-  const HeldText& text = f.texts[slot];
+  const HeldText& text = f.newest[slot].text;
   const size_t n = static_cast<size_t>(length);
   if (text.prefix == nullptr) {
-    uint8_t* bytes = &f.bytes[static_cast<size_t>(slot) * f.longest];
+    uint8_t* bytes = &f.bytes[slot * static_cast<size_t>(f.longest)];
     const size_t filled = static_cast<size_t>(text.value);
     if (filled < n) std::memset(bytes + filled, ' ', n - filled);
     return bytes;
@@ -43,26 +40,24 @@ const uint8_t* WriteBytes(HeldField& f, int slot, int length,
 
 // Puts in the cells of one field, from the longest write noted down: the
 // cells up to where a newer write ends come from the newest write so far, a
-// run of cells at a time, and only the lengths noted are looked at.
+// run of cells at a time. Every length is looked at: the writes are noted
+// for every user and put in seldom, so the noting keeps no list of them.
 void PutField(HeldField& f, Cell* cells, uint8_t attr) {
   uint8_t made[kCells];
   const uint8_t* newest_bytes = nullptr;
   uint64_t newest = 0;
   int end = 0;  // the cells below it are still to be put in
-  for (size_t word = f.noted.size(); word-- > 0;) {
-    for (uint64_t bits = f.noted[word]; bits != 0;) {
-      const int bit = 63 - __builtin_clzll(bits);
-      bits &= ~(uint64_t{1} << bit);
-      const int slot = static_cast<int>(word) * 64 + bit;
-      const int length = f.shortest + slot;
-      if (f.orders[slot] > newest) {
-        if (newest != 0) Fill(cells, attr, newest_bytes, length, end);
-        newest = f.orders[slot];
-        newest_bytes = WriteBytes(f, slot, length, made);
-        end = length;
-      }
+  for (size_t slot = f.newest.size(); slot-- > 0;) {
+    const uint64_t order = f.newest[slot].order;
+    if (order == 0) continue;
+    f.newest[slot].order = 0;
+    if (order > newest) {
+      const int length = f.shortest + static_cast<int>(slot);
+      if (newest != 0) Fill(cells, attr, newest_bytes, length, end);
+      newest = order;
+      newest_bytes = WriteBytes(f, slot, length, made);
+      end = length;
     }
-    f.noted[word] = 0;
   }
   if (newest != 0) Fill(cells, attr, newest_bytes, 0, end);
 }
@@ -84,10 +79,8 @@ HeldField* HeldWrites::Declare(int column, int row, int shortest, int longest) {
   f->shortest = shortest;
   f->longest = longest;
   const size_t lengths = static_cast<size_t>(longest - shortest + 1);
-  f->orders.assign(lengths, 0);
-  f->texts.assign(lengths, HeldText{});
+  f->newest.assign(lengths, HeldField::Newest{});
   f->bytes.assign(lengths * static_cast<size_t>(longest), ' ');
-  f->noted.assign((lengths + 63) / 64, 0);
   fields_.push_back(std::move(f));
   return fields_.back().get();
 }

@@ -37,13 +37,14 @@ struct HeldField {
   int row = 1;
   int shortest = 1;  // cells the shortest write takes
   int longest = 1;   // and the longest
-  // For each length from `shortest`: the order of its newest write (valid
-  // where its bit in `noted` is set), its text, and, for a write of bytes,
-  // room for `longest` bytes.
-  std::vector<uint64_t> orders;
-  std::vector<HeldText> texts;
+  // For each length from `shortest`: its newest write, and, for a write of
+  // bytes, room for `longest` bytes.
+  struct Newest {
+    uint64_t order = 0;  // 0 while none is noted: orders begin at 1
+    HeldText text;
+  };
+  std::vector<Newest> newest;
   std::vector<uint8_t> bytes;
-  std::vector<uint64_t> noted;
 };
 
 // Which writes of a run to one field leave a cell of their own, asked from
@@ -73,35 +74,32 @@ class NewestOfEachLength {
   void Clear() {
     for (size_t& newest : newest_) newest = 0;
   }
-  // The run's `index`-th write takes `length` cells, 1 to kLongest.
-  void Saw(size_t index, int length) { newest_[length - 1] = index + 1; }
+  // The run's `index`-th write takes `length` cells, 1 to kLongest. Told
+  // for every user of a run: indexed by the length as it is.
+  void Saw(size_t index, int length) { newest_[length] = index + 1; }
 
   // Calls shown(index) for each write told that no newer one covers, the
-  // newest first.
+  // newest first. The newest of a length shows when it is newer than every
+  // longer write: the lengths are looked at from the longest down, which
+  // finds those from the oldest on.
   template <typename Shown>
   void ForEachShown(Shown&& shown) const {
-    size_t newest_first[kLongest];
-    int lengths[kLongest];
+    size_t oldest_first[kLongest];
     int count = 0;
-    for (int length = 1; length <= kLongest; ++length) {
-      const size_t newest = newest_[length - 1];
-      if (newest == 0) continue;
-      int k = count++;
-      for (; k > 0 && newest_first[k - 1] < newest; --k) {
-        newest_first[k] = newest_first[k - 1];
-        lengths[k] = lengths[k - 1];
+    size_t newer = 0;  // the newest longer write, from 1
+    for (int length = kLongest; length >= 1; --length) {
+      if (newest_[length] > newer) {
+        newer = newest_[length];
+        oldest_first[count++] = newer;
       }
-      newest_first[k] = newest;
-      lengths[k] = length;
     }
-    Uncovered cover;
-    for (int k = 0; k < count; ++k) {
-      if (cover.Shows(lengths[k])) shown(newest_first[k] - 1);
-    }
+    while (count > 0) shown(oldest_first[--count] - 1);
   }
 
  private:
-  size_t newest_[kLongest] = {};  // from 1, 0 for none
+  // For each length (0 is never told): the newest write's index from 1, 0
+  // for none.
+  size_t newest_[kLongest + 1] = {};
 };
 
 class HeldWrites {
@@ -127,7 +125,7 @@ class HeldWrites {
   // cursor.
   void NoteText(HeldField* field, int length, uint64_t order,
                 const HeldText& text, int cursor_cells) {
-    field->texts[Slot(field, length, order, cursor_cells)] = text;
+    field->newest[Slot(field, length, order, cursor_cells)].text = text;
   }
   void NoteText(HeldField* field, int length, uint64_t order,
                 const HeldText& text) {
@@ -136,9 +134,9 @@ class HeldWrites {
   // The same for a write of bytes, which go where the result points: the
   // first `filled` of them (the `length` when not given), blanks after.
   uint8_t* NoteBytes(HeldField* field, int length, uint64_t order, int filled) {
-    const int slot = Slot(field, length, order, length);
-    field->texts[slot] = {.prefix = nullptr, .value = filled};
-    return &field->bytes[static_cast<size_t>(slot) * field->longest];
+    const size_t slot = Slot(field, length, order, length);
+    field->newest[slot].text = {.prefix = nullptr, .value = filled};
+    return &field->bytes[slot * static_cast<size_t>(field->longest)];
   }
   uint8_t* NoteBytes(HeldField* field, int length, uint64_t order) {
     return NoteBytes(field, length, order, length);
@@ -152,10 +150,9 @@ class HeldWrites {
   void PutInto(Screen* screen);
 
  private:
-  int Slot(HeldField* field, int length, uint64_t order, int cursor_cells) {
-    const int slot = length - field->shortest;
-    field->orders[slot] = order;
-    field->noted[slot / 64] |= uint64_t{1} << (slot % 64);
+  size_t Slot(HeldField* field, int length, uint64_t order, int cursor_cells) {
+    const size_t slot = static_cast<size_t>(length - field->shortest);
+    field->newest[slot].order = order;
     if (order >= newest_order_) {
       newest_order_ = order;
       newest_field_ = field;

@@ -71,6 +71,9 @@ class Night : public ChangeMode {
   // time: runs of them, each up to the user whose bytes draw the next block
   // of the bar, go at once, and every other user goes alone.
   size_t Skippable(std::span<const UserRecord> rest) override {
+    // Every other call of a night where many are lowered finds none: it
+    // is told before the bar is asked.
+    if (rest.empty() || !PassesBy(rule_, rest[0])) return 0;
     const uint64_t unseen = RecordsBeforeNextBlock(bar_, kUserRecordSize);
     if (unseen < rest.size()) rest = rest.first(static_cast<size_t>(unseen));
     return shows_.SkippedRun(
@@ -83,7 +86,9 @@ class Night : public ChangeMode {
   }
   void Before(int64_t index, const UserRecord& r) override {
     ProgressAdvance(&bar_, c_, kUserRecordSize);
-    shows_.User(static_cast<long>(index) + 1, r, !TestLapse(rule_, r).at_level);
+    // Only the level clause decides the skipping status: the subscription's
+    // age is not worked out for it.
+    shows_.User(static_cast<long>(index) + 1, r, PassesBy(rule_, r));
   }
   bool After(int64_t index, const UserRecord& fresh,
              const JournalEntry* written) override {

@@ -85,6 +85,11 @@ StatusShows::StatusShows(Console& c)
 StatusShows::DrawnName StatusShows::DrawnNameOf(const UserRecord& record) {
   const uint8_t* name = &record.bytes[kNameOffset];
   const size_t limit = static_cast<size_t>(DeclaredNameLength(record));
+  static_assert(kNameOffset + kMaxNameLength + 1 <= kUserRecordSize);
+  // Nearly every long name holds no low byte at all.
+  if (!AnyLowByte<8>(name, static_cast<int>(limit))) {
+    return {limit, static_cast<int>(limit < kNameCells ? kNameCells : limit)};
+  }
   size_t length = limit;
   // Only the low bytes need a look, in order: a zero byte ends the text
   // early; a ruled byte moves the cursor or sounds the bell.
@@ -126,13 +131,19 @@ void StatusShows::NoteName(const UserRecord& record, DrawnName name,
   std::memcpy(out, &record.bytes[kNameOffset], name.length);
 }
 
+// Rare: kept out of the shows made for every user, which would otherwise
+// all make room for the text and guard it.
+[[gnu::cold]] void StatusShows::WriteNameAtOnce(const UserRecord& record) {
+  char text[kMaxNameLength + 1];
+  NameText(record, text);
+  MoveCursor(c_, kStatusUserName.column, kStatusUserName.row);
+  WritePadded(c_, text, kPaddedWidth);
+}
+
 void StatusShows::OtherName(const UserRecord& record, uint64_t order) {
   const DrawnName drawn = DrawnNameOf(record);
   if (drawn.cells == 0) {
-    char text[kMaxNameLength + 1];
-    NameText(record, text);
-    MoveCursor(c_, kStatusUserName.column, kStatusUserName.row);
-    WritePadded(c_, text, kPaddedWidth);
+    WriteNameAtOnce(record);
     return;
   }
   NoteName(record, drawn, order);

@@ -51,6 +51,20 @@ constexpr LevelWidthTable MakeLevelWidths() {
 }
 inline constexpr LevelWidthTable kLevelWidths = MakeLevelWidths();
 
+// 0x00 for as many bytes as the longest name, then 0xFF for twice as many:
+// read from kPastNameBytes - length on, the bytes from `length` on are
+// 0xFF, and for a length below 0 all of them.
+constexpr int kPastNameBytes = 128;
+struct PastNameWindow {
+  uint8_t bytes[3 * kPastNameBytes];
+};
+constexpr PastNameWindow MakePastName() {
+  PastNameWindow w{};
+  for (int i = kPastNameBytes; i < 3 * kPastNameBytes; ++i) w.bytes[i] = 0xFF;
+  return w;
+}
+inline constexpr PastNameWindow kPastName = MakePastName();
+
 // The shows made for every user, leaving the same cells and cursor as the
 // printf forms would ("%ld" at the user number's place, "%d" at the level's,
 // "%-40s" at the name's, then on the status line the skipping status over 42
@@ -79,6 +93,9 @@ class StatusShows {
   // keeping what NoteSkippedRun needs of them.
   template <typename Skipped>
   size_t SkippedRun(std::span<const UserRecord> records, Skipped&& skipped) {
+    // In a night where many are lowered, every other call finds no run:
+    // nothing of the last run's is cleared for it.
+    if (records.empty() || !skipped(records[0])) return 0;
     irregular_count_ = 0;
     level_widths_.Clear();
     for (size_t i = 0; i < records.size(); ++i) {
@@ -136,15 +153,49 @@ class StatusShows {
     return low;
   }
 
+  // Whether any of the first `length` bytes at `p` (none when `length` is
+  // below 0) is kHighestRuledByte or less, looked at in kChunks chunks of
+  // 16 that must all be readable.
+  template <int kChunks>
+  static bool AnyLowByte(const uint8_t* p, int length) {
+    static_assert(1 <= kChunks && 16 * kChunks <= kPastNameBytes);
+#if defined(__SSE2__)
+    // The bytes past `length` are raised to 0xFF, so that the lowest byte
+    // of the chunks tells for all of them.
+    const uint8_t* past = &kPastName.bytes[kPastNameBytes - length];
+    __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (int k = 0; k < kChunks; ++k) {
+      const __m128i b = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + 16 * k)));
+      lowest = k == 0 ? b : _mm_min_epu8(lowest, b);
+    }
+    // A byte at or below the bound is what saturates to 0.
+    const __m128i over =
+        _mm_subs_epu8(lowest, _mm_set1_epi8(kHighestRuledByte));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0;
+#else
+    for (int base = 0; base < length && base < 16 * kChunks; base += 64) {
+      const int rest = length - base;
+      const uint64_t within =
+          rest >= 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1;
+      if ((LowBytes<(kChunks < 4 ? kChunks : 4)>(p + base) & within) != 0) {
+        return true;
+      }
+    }
+    return false;
+#endif
+  }
+
   // Nearly every name fits the field's 40 cells and holds no byte the
   // console must look at: its text is then all its bytes, drawn as they
-  // are. Looked at in three chunks of 16 whatever its length.
+  // are. Looked at in three chunks of 16 whatever its length; the length
+  // byte is taken as it is, a negative one declaring no bytes.
   static bool PlainName(const UserRecord& record) {
     static_assert(kNameOffset + 48 <= kUserRecordSize);
-    const int declared = DeclaredNameLength(record);
-    if (declared > kNameCells) return false;
-    return (LowBytes<3>(&record.bytes[kNameOffset]) &
-            ((uint64_t{1} << declared) - 1)) == 0;
+    const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+    if (length > kNameCells) return false;
+    return !AnyLowByte<3>(&record.bytes[kNameOffset], length);
   }
 
   // Any other name: its text's length and the cells its write takes, or 0
@@ -161,6 +212,7 @@ class StatusShows {
   void NoteName(const UserRecord& record, DrawnName name, uint64_t order);
   // Any name PlainName leaves: noted, or written through the byte rules.
   void OtherName(const UserRecord& record, uint64_t order);
+  void WriteNameAtOnce(const UserRecord& record);
   // The skipping status over its 42 blanks.
   void NoteSkipping(int16_t level, uint64_t order);
 
