@@ -103,7 +103,7 @@ void ApplyEntry(const JournalEntry& e, UserRecord* r);
 // Candidates as one read delivered them.
 struct CandidateBlock {
   int64_t first_slot = 0;
-  std::vector<UserRecord> records;  // the buffer; `count` of them hold
+  RecordBuffer records;  // the buffer; `count` of them hold
   size_t count = 0;
   std::vector<int64_t> indices;  // each one's record index; empty: its slot
   size_t trailing_bytes = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,30 @@ IoStatus UserCount(File& file, uint64_t* length, int64_t* users);
 inline uint64_t RecordOffset(int64_t index) {
   return static_cast<uint64_t>(index) * kUserRecordSize;
 }
+
+// Where the change engine reads blocks of the file into: a page-aligned
+// start, since the kernel copies a large read faster to an aligned place
+// (the heavy night of the bench ran 0.98-0.995x the time of a malloc'd
+// buffer, which starts 16 bytes into its page, in four side-by-side runs;
+// the quiet night 0.98x). The reports' smaller blocks gained nothing
+// (0.99-1.01x) and keep a plain vector.
+template <typename T>
+struct PageAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kAlign{4096};
+  PageAligned() = default;
+  template <typename U>
+  PageAligned(const PageAligned<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), kAlign));
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+  template <typename U>
+  bool operator==(const PageAligned<U>&) const {
+    return true;
+  }
+};
+using RecordBuffer = std::vector<UserRecord, PageAligned<UserRecord>>;
 
 // A block of the file as one read delivered it: its whole records where
 // they lie, the 0-based index of the first, and the bytes of a trailing
