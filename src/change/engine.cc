@@ -4,9 +4,9 @@
 
 namespace kelvor {
 
-void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* plan) {
-  plan->index = static_cast<uint64_t>(index);
-  SetEntryName(r, plan);
+void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* e) {
+  e->index = static_cast<uint64_t>(index);
+  SetEntryName(r, e);
 }
 
 void ApplyEntry(const JournalEntry& e, UserRecord* r) {

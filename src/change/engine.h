@@ -94,9 +94,11 @@ struct ChangeRun {
   long changed = 0;  // records written
 };
 
-// The mode's plan *plan made the entry the engine writes for the record at
-// `index`, from the copy `r` it was planned on: every entry is made here.
-void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* plan);
+// Completes the mode's plan *e (its fields as they are and as they would be
+// written) into the entry the engine writes for the record at `index`: its
+// index, and the name from the copy `r` it was planned on. Every entry is
+// made here.
+void MakeEntry(int64_t index, const UserRecord& r, JournalEntry* e);
 // The entry's fields, as written, put into *r.
 void ApplyEntry(const JournalEntry& e, UserRecord* r);
 
