@@ -220,10 +220,8 @@ ChangeRun ChangeEngine::Run(CandidateSource& source, ChangeMode& mode) {
       const int64_t slot = b.first_slot + static_cast<int64_t>(i);
       const int64_t index = b.IndexOf(i);
       const std::span<const UserRecord> rest(b.records.data() + i, b.count - i);
-      const size_t run = mode.Skippable(rest);
       if (env_.StopRequested()) return ended(ChangeStop::kStopped, index + 1);
-      if (run > 0) {
-        mode.ShowSkipped(slot, rest.first(run));
+      if (const size_t run = mode.PassBy(slot, rest); run > 0) {
         i += run;
         continue;
       }

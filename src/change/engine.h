@@ -50,14 +50,11 @@ class ChangeMode {
   // How many of `records` (the candidates from `first_slot` on, none of
   // them planned yet) the mode passes by at once, shown as one step: 0 for
   // the first to be taken alone. None of them may be one it would change.
-  virtual size_t Skippable(std::span<const UserRecord> records) {
-    (void)records;
-    return 0;
-  }
-  virtual void ShowSkipped(int64_t first_slot,
-                           std::span<const UserRecord> records) {
+  virtual size_t PassBy(int64_t first_slot,
+                        std::span<const UserRecord> records) {
     (void)first_slot;
     (void)records;
+    return 0;
   }
   // A candidate taken alone, as its block holds it, before anything is
   // done with it.

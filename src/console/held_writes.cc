@@ -86,6 +86,7 @@ HeldField* HeldWrites::Declare(int column, int row, int shortest, int longest) {
 }
 
 void HeldWrites::PutInto(Screen* screen) {
+  NoteSource();
   if (newest_field_ == nullptr) return;
   const uint8_t attr = screen->Attribute();
   for (const std::unique_ptr<HeldField>& f : fields_) {

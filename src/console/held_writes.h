@@ -65,41 +65,19 @@ class Uncovered {
   int covered_ = 0;
 };
 
-// The newest write of each length from 1 to kLongest among a run's writes
-// to one field, told as they are made: for a field whose writes are short,
-// the few of a long run that may show.
-template <int kLongest>
-class NewestOfEachLength {
+class HeldWrites;
+
+// A client that keeps its writes in a form of its own, cheaper to keep up
+// for every user than notes, and notes them only when the cells are about
+// to be put in. It says so (HeldWrites::SourceChanged) when it has writes
+// that are not noted yet.
+class HeldSource {
  public:
-  void Clear() {
-    for (size_t& newest : newest_) newest = 0;
-  }
-  // The run's `index`-th write takes `length` cells, 1 to kLongest. Told
-  // for every user of a run: indexed by the length as it is.
-  void Saw(size_t index, int length) { newest_[length] = index + 1; }
+  // Notes every write the source keeps and forgets them.
+  virtual void NoteHeld(HeldWrites& held) = 0;
 
-  // Calls shown(index) for each write told that no newer one covers, the
-  // newest first. The newest of a length shows when it is newer than every
-  // longer write: the lengths are looked at from the longest down, which
-  // finds those from the oldest on.
-  template <typename Shown>
-  void ForEachShown(Shown&& shown) const {
-    size_t oldest_first[kLongest];
-    int count = 0;
-    size_t newer = 0;  // the newest longer write, from 1
-    for (int length = kLongest; length >= 1; --length) {
-      if (newest_[length] > newer) {
-        newer = newest_[length];
-        oldest_first[count++] = newer;
-      }
-    }
-    while (count > 0) shown(oldest_first[--count] - 1);
-  }
-
- private:
-  // For each length (0 is never told): the newest write's index from 1, 0
-  // for none.
-  size_t newest_[kLongest + 1] = {};
+ protected:
+  ~HeldSource() = default;
 };
 
 class HeldWrites {
@@ -142,11 +120,26 @@ class HeldWrites {
     return NoteBytes(field, length, order, length);
   }
 
-  bool any() const { return newest_field_ != nullptr; }
+  // The one source whose writes are noted before the cells are put in, or
+  // none (nullptr). It must outlive its time here.
+  void SetSource(HeldSource* source) {
+    source_ = source;
+    source_changed_ = false;
+  }
+  // The source keeps writes not noted yet.
+  void SourceChanged() { source_changed_ = true; }
+  // Lets the source note what it keeps, if anything.
+  void NoteSource() {
+    if (!source_changed_) return;
+    source_changed_ = false;
+    source_->NoteHeld(*this);
+  }
 
-  // Puts the cells the noted writes leave into `screen` in its current
-  // attribute, moves the cursor where the newest write left it, and
-  // forgets them.
+  bool any() const { return newest_field_ != nullptr || source_changed_; }
+
+  // Puts the cells the noted writes leave (the source's noted first) into
+  // `screen` in its current attribute, moves the cursor where the newest
+  // write left it, and forgets them.
   void PutInto(Screen* screen);
 
  private:
@@ -162,6 +155,8 @@ class HeldWrites {
   }
 
   std::vector<std::unique_ptr<HeldField>> fields_;
+  HeldSource* source_ = nullptr;
+  bool source_changed_ = false;
   uint64_t next_order_ = 1;
   uint64_t newest_order_ = 0;
   HeldField* newest_field_ = nullptr;

@@ -98,15 +98,34 @@ TEST(HeldWritesTest, TheWritesSaidToShowAreThoseTheCellsShow) {
       if (cover.Shows(lengths[i])) asked.push_back(i);
     }
     EXPECT_EQ(asked, seen) << "round " << round;
-
-    NewestOfEachLength<kLongest> newest;
-    newest.Saw(0, kLongest);  // forgotten by Clear
-    newest.Clear();
-    for (size_t i = 0; i < lengths.size(); ++i) newest.Saw(i, lengths[i]);
-    std::vector<size_t> told;
-    newest.ForEachShown([&](size_t i) { told.push_back(i); });
-    EXPECT_EQ(told, seen) << "round " << round;
   }
+}
+
+// A source's writes are noted when the cells are put in, before them, and
+// only when it said it has some.
+TEST(HeldWritesTest, ASourceNotesItsWritesWhenTheCellsArePutIn) {
+  struct Source final : HeldSource {
+    HeldField* field = nullptr;
+    int calls = 0;
+    void NoteHeld(HeldWrites& held) override {
+      ++calls;
+      std::fill_n(held.NoteBytes(field, 3, held.TakeOrders(1)), 3, 'S');
+    }
+  };
+  HeldWrites held;
+  Source source;
+  source.field = held.Declare(1, 1, 1, 3);
+  held.SetSource(&source);
+  Screen screen;
+  held.PutInto(&screen);
+  EXPECT_EQ(source.calls, 0);
+  held.SourceChanged();
+  EXPECT_TRUE(held.any());
+  held.PutInto(&screen);
+  EXPECT_EQ(source.calls, 1);
+  EXPECT_FALSE(held.any());
+  EXPECT_EQ(screen.At(3, 1).ch, 'S');
+  EXPECT_EQ(screen.column, 4);
 }
 
 TEST(HeldWritesTest, AFieldDeclaredAgainIsTheSameField) {

@@ -70,19 +70,19 @@ class Night : public ChangeMode {
   // a million of them are shown in far less time in bulk than one at a
   // time: runs of them, each up to the user whose bytes draw the next block
   // of the bar, go at once, and every other user goes alone.
-  size_t Skippable(std::span<const UserRecord> rest) override {
+  size_t PassBy(int64_t first, std::span<const UserRecord> rest) override {
     // Every other call of a night where many are lowered finds none: it
     // is told before the bar is asked.
     if (rest.empty() || !PassesBy(rule_, rest[0])) return 0;
     const uint64_t unseen = RecordsBeforeNextBlock(bar_, kUserRecordSize);
     if (unseen < rest.size()) rest = rest.first(static_cast<size_t>(unseen));
-    return shows_.SkippedRun(
-        rest, [this](const UserRecord& r) { return PassesBy(rule_, r); });
-  }
-  void ShowSkipped(int64_t first, std::span<const UserRecord> run) override {
-    shows_.NoteSkippedRun(static_cast<long>(first) + 1, run);
-    ProgressAdvance(&bar_, c_, uint64_t{run.size()} * kUserRecordSize);
+    const size_t n = shows_.PassBy(
+        static_cast<long>(first) + 1, rest,
+        [this](const UserRecord& r) { return PassesBy(rule_, r); });
+    if (n == 0) return 0;
+    ProgressAdvance(&bar_, c_, uint64_t{n} * kUserRecordSize);
     Refresh(c_);
+    return n;
   }
   void Before(int64_t index, const UserRecord& r) override {
     ProgressAdvance(&bar_, c_, kUserRecordSize);

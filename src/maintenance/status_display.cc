@@ -66,20 +66,28 @@ void ShowFinish(Console& c) {
 
 StatusShows::StatusShows(Console& c)
     : c_(c),
-      number_(c.held.Declare(kStatusUserNumber.column, kStatusUserNumber.row, 1,
-                             static_cast<int>(kMaxDecimalLength))),
-      level_(c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row, 1,
-                            kLevelCells)),
-      name_(c.held.Declare(kStatusUserName.column, kStatusUserName.row,
-                           kNameCells, kMaxNameLength)),
-      status_(c.held.Declare(kStatusLine.column, kStatusLine.row, kPaddedWidth,
-                             kSkipBlanks)) {
+      number_field_(c.held.Declare(kStatusUserNumber.column,
+                                   kStatusUserNumber.row, 1,
+                                   static_cast<int>(kMaxDecimalLength))),
+      level_field_(c.held.Declare(kStatusUserLevel.column, kStatusUserLevel.row,
+                                  1, kLevelCells)),
+      name_field_(c.held.Declare(kStatusUserName.column, kStatusUserName.row,
+                                 kNameCells, kMaxNameLength)),
+      status_field_(c.held.Declare(kStatusLine.column, kStatusLine.row,
+                                   kPaddedWidth, kSkipBlanks)) {
   static_assert(kNameCells == kPaddedWidth);
   // A name past column 80 goes on at column 1 of the next row, as the byte
   // rules wrap it; the longest ends well before the screen would scroll.
   static_assert((kStatusUserName.row - 1) * kColumns + kStatusUserName.column -
                     1 + kMaxNameLength <
                 kCells);
+  c_.held.SetSource(this);
+}
+
+StatusShows::~StatusShows() {
+  // What is kept goes to the held writes, which outlive the shows.
+  c_.held.NoteSource();
+  c_.held.SetSource(nullptr);
 }
 
 StatusShows::DrawnName StatusShows::DrawnNameOf(const UserRecord& record) {
@@ -108,27 +116,81 @@ StatusShows::DrawnName StatusShows::DrawnNameOf(const UserRecord& record) {
   return {length, static_cast<int>(length < kNameCells ? kNameCells : length)};
 }
 
+void StatusShows::KeepNumbers(long first_number, size_t n,
+                              uint64_t first_order) {
+  const long newest = first_number + static_cast<long>(n) - 1;
+  // From 0 on, an older number is never the longer: the newest covers
+  // them. Below 0 one may be, and each that shows is kept.
+  if (first_number >= 0) {
+    KeepNumber(newest, first_order + n - 1);
+    return;
+  }
+  Uncovered numbers;
+  for (size_t k = n; k-- > 0;) {
+    const long number = first_number + static_cast<long>(k);
+    if (numbers.Shows(DecimalLength(number))) {
+      KeepNumber(number, first_order + k);
+    }
+  }
+}
+
+bool StatusShows::KeepOtherName(const UserRecord& record, uint64_t order) {
+  const DrawnName drawn = DrawnNameOf(record);
+  if (drawn.cells == 0) return false;
+  while (name_count_ > 0 &&
+         names_[name_count_ - 1].drawn.cells <= drawn.cells) {
+    --name_count_;
+  }
+  KeptName& k = names_[name_count_++];
+  // All the bytes a name may have: a copy of one size is a few moves.
+  static_assert(kNameOffset + kMaxNameLength <= kUserRecordSize);
+  std::memcpy(k.bytes, &record.bytes[kNameOffset], kMaxNameLength);
+  k.drawn = drawn;
+  k.order = order;
+  return true;
+}
+
+void StatusShows::NoteHeld(HeldWrites& held) {
+  if (order_ == noted_) return;
+  // The kept orders after noted_ become the held writes' own, in turn.
+  const uint64_t base = held.TakeOrders(order_ - noted_) - noted_ - 1;
+  const auto fresh = [this](uint64_t order) { return order > noted_; };
+  // Noted in the order a user's shows are made, so that of the newest
+  // user's the last places the cursor.
+  for (int length = 1; length <= static_cast<int>(kMaxDecimalLength);
+       ++length) {
+    const KeptNumber& k = numbers_[length];
+    if (fresh(k.order)) NoteNumber(k.value, base + k.order);
+  }
+  for (int width = 1; width <= kLevelCells; ++width) {
+    const KeptLevel& k = levels_[width];
+    if (fresh(k.order)) NoteLevel(k.value, base + k.order);
+  }
+  for (size_t i = 0; i < name_count_; ++i) {
+    const KeptName& k = names_[i];
+    uint8_t* out = held.NoteBytes(name_field_, k.drawn.cells, base + k.order,
+                                  static_cast<int>(k.drawn.length));
+    std::memcpy(out, k.bytes, k.drawn.length);
+  }
+  name_count_ = 0;
+  if (fresh(skipping_.order)) {
+    NoteSkipping(skipping_.value, base + skipping_.order);
+  }
+  if (fresh(lowered_order_)) {
+    held.NoteText(status_field_, kPaddedWidth, base + lowered_order_,
+                  {.prefix = kLowered});
+  }
+  noted_ = order_;
+}
+
 void StatusShows::NoteNumber(long number, uint64_t order) {
-  c_.held.NoteText(number_, DecimalLength(number), order,
+  c_.held.NoteText(number_field_, DecimalLength(number), order,
                    {.value = number, .has_value = true});
 }
 
 void StatusShows::NoteLevel(int16_t level, uint64_t order) {
-  c_.held.NoteText(level_, LevelWidth(level), order,
+  c_.held.NoteText(level_field_, LevelWidth(level), order,
                    {.value = level, .has_value = true});
-}
-
-void StatusShows::NotePlainName(const UserRecord& record, uint64_t order) {
-  uint8_t* out =
-      c_.held.NoteBytes(name_, kNameCells, order, DeclaredNameLength(record));
-  std::memcpy(out, &record.bytes[kNameOffset], kNameCells);
-}
-
-void StatusShows::NoteName(const UserRecord& record, DrawnName name,
-                           uint64_t order) {
-  uint8_t* out = c_.held.NoteBytes(name_, name.cells, order,
-                                   static_cast<int>(name.length));
-  std::memcpy(out, &record.bytes[kNameOffset], name.length);
 }
 
 // Rare: kept out of the shows made for every user, which would otherwise
@@ -140,75 +202,41 @@ void StatusShows::NoteName(const UserRecord& record, DrawnName name,
   WritePadded(c_, text, kPaddedWidth);
 }
 
-void StatusShows::OtherName(const UserRecord& record, uint64_t order) {
-  const DrawnName drawn = DrawnNameOf(record);
-  if (drawn.cells == 0) {
-    WriteNameAtOnce(record);
-    return;
-  }
-  NoteName(record, drawn, order);
-}
-
 void StatusShows::NoteSkipping(int16_t level, uint64_t order) {
   // "%42s" of nothing, then the status over the blanks: one write of 42
   // cells that leaves the cursor after the status.
-  c_.held.NoteText(status_, kSkipBlanks, order,
+  c_.held.NoteText(status_field_, kSkipBlanks, order,
                    {.prefix = kSkipping, .value = level, .has_value = true},
                    kSkippingLength + LevelWidth(level));
 }
 
 void StatusShows::User(long user_number, const UserRecord& record,
                        bool skipping) {
-  // The shows of one user share an order; they are noted in the order they
-  // are made, so the last places the cursor.
-  const uint64_t order = c_.held.TakeOrders(1);
-  NoteNumber(user_number, order);
   const int16_t level = SecurityLevel(record);
-  NoteLevel(level, order);
+  // The shows of one user share an order.
+  const uint64_t order = order_ + 1;
   if (PlainName(record)) {
-    NotePlainName(record, order);
-  } else {
-    OtherName(record, order);
+    KeepPlainName(record, order);
+  } else if (!KeepOtherName(record, order)) {
+    // A name written at once: what is kept goes before it.
+    c_.held.NoteSource();
+    const uint64_t at_once = c_.held.TakeOrders(1);
+    NoteNumber(user_number, at_once);
+    NoteLevel(level, at_once);
+    WriteNameAtOnce(record);
+    if (skipping) NoteSkipping(level, at_once);
+    return;
   }
-  if (skipping) NoteSkipping(level, order);
-}
-
-void StatusShows::NoteSkippedRun(long first_number,
-                                 std::span<const UserRecord> run) {
-  const size_t n = run.size();
-  if (n == 0) return;
-  // User i's shows take order first + i; the last user's status, noted
-  // last, places the cursor.
-  const uint64_t first = c_.held.TakeOrders(n);
-  const uint64_t last = first + n - 1;
-  level_widths_.ForEachShown(
-      [&](size_t i) { NoteLevel(SecurityLevel(run[i]), first + i); });
-  // Every name takes 40 cells or more: the newest user's, when plain,
-  // covers the plain ones, so of the others only a few are asked about.
-  Uncovered names;
-  if (irregular_count_ == 0 ||
-      irregular_[irregular_count_ - 1].index != n - 1) {
-    if (names.Shows(kNameCells)) NotePlainName(run[n - 1], last);
-  }
-  for (size_t k = irregular_count_; k-- > 0;) {
-    const IrregularName& name = irregular_[k];
-    if (names.Shows(name.drawn.cells)) {
-      NoteName(run[name.index], name.drawn, first + name.index);
-    }
-  }
-  // From 0 on, an older number is never the longer; below 0 it may be.
-  const size_t oldest_number = first_number < 0 ? 0 : n - 1;
-  Uncovered numbers;
-  for (size_t k = n; k-- > oldest_number;) {
-    const long number = first_number + static_cast<long>(k);
-    if (numbers.Shows(DecimalLength(number))) NoteNumber(number, first + k);
-  }
-  NoteSkipping(SecurityLevel(run[n - 1]), last);
+  order_ = order;
+  KeepNumber(user_number, order);
+  KeepLevel(level, order);
+  if (skipping) skipping_ = {level, order};
+  c_.held.SourceChanged();
 }
 
 void StatusShows::Lowered() {
-  c_.held.NoteText(status_, kPaddedWidth, c_.held.TakeOrders(1),
-                   {.prefix = kLowered});
+  lowered_order_ = ++order_;
+  c_.held.SourceChanged();
 }
 
 }  // namespace kelvor

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/held_writes.h"
+#include "text/decimal.h"
 #include "text/low_bytes.h"
 #include "userfile/user_record.h"
 
@@ -69,16 +70,20 @@ inline constexpr PastNameWindow kPastName = MakePastName();
 // printf forms would ("%ld" at the user number's place, "%d" at the level's,
 // "%-40s" at the name's, then on the status line the skipping status over 42
 // blanks or "Security Lowered" padded to 40). A night of a million users must
-// not be spent putting in cells that nobody sees: the shows are held by the
-// console (HeldWrites), which puts them in when anything else is written or a
-// picture is shown.
+// not be spent putting in cells that nobody sees, nor noting writes that the
+// next user's cover: the shows keep, for each field, only the newest write
+// of each length that can show, each with its place in the order of shows
+// (a few words stored for a user), and note them to the console's held
+// writes (HeldWrites) only when the cells are about to be put in, when
+// anything else is written or a picture is shown.
 //
 // A name holding a byte the console does not simply draw (IsRuledByte) may
 // go anywhere on the screen, even scroll it: it is written through the
 // console's byte rules at once.
-class StatusShows {
+class StatusShows final : public HeldSource {
  public:
   explicit StatusShows(Console& c);
+  ~StatusShows();
   StatusShows(const StatusShows&) = delete;
   StatusShows& operator=(const StatusShows&) = delete;
 
@@ -87,38 +92,42 @@ class StatusShows {
   // level, in that order: the shows of a user handled alone.
   void User(long user_number, const UserRecord& record, bool skipping);
 
-  // How many of the leading `records` make a run of skipped users whose
-  // shows can be noted at once: up to the first that `skipped(record)`
-  // refuses or whose name the console must write at once. It only looks,
-  // keeping what NoteSkippedRun needs of them.
+  // Shows the leading `records` as User(first_number + i, records[i], true)
+  // would, up to the first that `skipped(record)` refuses or whose name is
+  // not a plain one (PlainName), and says how many it showed: a run of
+  // skipped users shown at once. The numbers follow one another:
+  // first_number + records.size() - 1 must not overflow.
   template <typename Skipped>
-  size_t SkippedRun(std::span<const UserRecord> records, Skipped&& skipped) {
-    // In a night where many are lowered, every other call finds no run:
-    // nothing of the last run's is cleared for it.
-    if (records.empty() || !skipped(records[0])) return 0;
-    irregular_count_ = 0;
-    level_widths_.Clear();
-    for (size_t i = 0; i < records.size(); ++i) {
-      const UserRecord& r = records[i];
-      if (!skipped(r)) return i;
-      if (!PlainName(r)) {
-        if (irregular_count_ == kRunIrregularNames) return i;
-        const DrawnName drawn = DrawnNameOf(r);
-        if (drawn.cells == 0) return i;
-        irregular_[irregular_count_++] = {i, drawn};
-      }
-      level_widths_.Saw(i, LevelWidth(SecurityLevel(r)));
+  size_t PassBy(long first_number, std::span<const UserRecord> records,
+                Skipped&& skipped) {
+    const uint64_t first = order_ + 1;
+    // Nearly every user of a night goes through this loop: it looks at
+    // the level and the name and keeps the level, and nothing more.
+    size_t n = 0;
+    for (; n < records.size(); ++n) {
+      const UserRecord& r = records[n];
+      if (!skipped(r)) break;
+      if (!PlainName(r) && !KeepOtherName(r, first + n)) break;
+      KeepLevel(SecurityLevel(r), first + n);
     }
-    return records.size();
+    if (n == 0) return 0;
+    order_ = first + n - 1;
+    KeepNumbers(first_number, n, first);
+    const UserRecord& newest = records[n - 1];
+    // The newest name, when plain, is kept here; any other was kept in
+    // the loop.
+    if (name_count_ == 0 || names_[name_count_ - 1].order != order_) {
+      KeepPlainName(newest, order_);
+    }
+    skipping_ = {SecurityLevel(newest), order_};
+    c_.held.SourceChanged();
+    return n;
   }
 
-  // The shows of User(first_number + i, run[i], true) for every user of
-  // the run SkippedRun found last (`run` is its records, from the first).
-  // The numbers follow one another: first_number + run.size() - 1 must not
-  // overflow.
-  void NoteSkippedRun(long first_number, std::span<const UserRecord> run);
-
   void Lowered();
+
+  // Notes every show kept to the console's held writes.
+  void NoteHeld(HeldWrites& held) override;
 
  private:
   static constexpr int kNameCells = 40;
@@ -206,33 +215,71 @@ class StatusShows {
   };
   static DrawnName DrawnNameOf(const UserRecord& record);
 
+  // The newest write of one kind kept, and its place in the order of
+  // shows; order 0 where none is kept.
+  struct KeptNumber {
+    long value = 0;
+    uint64_t order = 0;
+  };
+  struct KeptLevel {
+    int16_t value = 0;
+    uint64_t order = 0;
+  };
+
+  void KeepNumber(long number, uint64_t order) {
+    numbers_[DecimalLength(number)] = {number, order};
+  }
+  // The numbers of n users that follow one another, from first_number,
+  // the first of them at `first_order`.
+  void KeepNumbers(long first_number, size_t n, uint64_t first_order);
+  void KeepLevel(int16_t level, uint64_t order) {
+    levels_[LevelWidth(level)] = {level, order};
+  }
+  void KeepPlainName(const UserRecord& record, uint64_t order) {
+    // It covers the newest name kept when that took 40 cells too.
+    KeptName& k =
+        name_count_ > 0 && names_[name_count_ - 1].drawn.cells == kNameCells
+            ? names_[name_count_ - 1]
+            : names_[name_count_++];
+    std::memcpy(k.bytes, &record.bytes[kNameOffset], kNameCells);
+    k.drawn = {static_cast<size_t>(DeclaredNameLength(record)), kNameCells};
+    k.order = order;
+  }
+  // Any name PlainName leaves, kept; false (nothing kept) for one the
+  // console must write at once.
+  bool KeepOtherName(const UserRecord& record, uint64_t order);
+
   void NoteNumber(long number, uint64_t order);
   void NoteLevel(int16_t level, uint64_t order);
-  void NotePlainName(const UserRecord& record, uint64_t order);
-  void NoteName(const UserRecord& record, DrawnName name, uint64_t order);
-  // Any name PlainName leaves: noted, or written through the byte rules.
-  void OtherName(const UserRecord& record, uint64_t order);
   void WriteNameAtOnce(const UserRecord& record);
   // The skipping status over its 42 blanks.
   void NoteSkipping(int16_t level, uint64_t order);
 
-  // The names of the run SkippedRun looked at last that are not plain, and
-  // where they lie in it; a run holding more ends before the next.
-  static constexpr size_t kRunIrregularNames = 64;
-  struct IrregularName {
-    size_t index;
-    DrawnName drawn;
-  };
-  IrregularName irregular_[kRunIrregularNames];
-  size_t irregular_count_ = 0;
-  // Of that run, the newest user whose level takes each width.
-  NewestOfEachLength<kLevelCells> level_widths_;
-
   Console& c_;
-  HeldField* number_;
-  HeldField* level_;
-  HeldField* name_;
-  HeldField* status_;
+  HeldField* number_field_;
+  HeldField* level_field_;
+  HeldField* name_field_;
+  HeldField* status_field_;
+
+  // The shows kept, in an order of their own: the newest has order_, and
+  // those up to noted_ are noted already. For each field and length, the
+  // newest write.
+  uint64_t order_ = 0;
+  uint64_t noted_ = 0;
+  KeptNumber numbers_[kMaxDecimalLength + 1];  // by length
+  KeptLevel levels_[kLevelCells + 1];          // by width
+  // The names that show: a name covers every older one of as many cells
+  // or fewer, so from the oldest on each takes fewer cells than the one
+  // before it, from kMaxNameLength down to kNameCells.
+  struct KeptName {
+    uint8_t bytes[kMaxNameLength];
+    DrawnName drawn;  // the first drawn.length of the bytes hold
+    uint64_t order = 0;
+  };
+  KeptName names_[kMaxNameLength - kNameCells + 1];
+  size_t name_count_ = 0;
+  KeptLevel skipping_;          // the skipping status, 42 cells
+  uint64_t lowered_order_ = 0;  // "Security Lowered", 40 cells
 };
 
 }  // namespace kelvor

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/testing/fake_console.h"
+#include "screens/progress_bar.h"
 #include "screens/status_screen.h"
 #include "userfile/testing/user_fixture.h"
-#include "screens/progress_bar.h"
 
 namespace kelvor {
 namespace {
@@ -90,6 +90,16 @@ bool MovesTheCursor(const UserRecord& r) {
   return false;
 }
 
+// A name of up to 40 bytes, none of them 13 or below.
+bool IsPlain(const UserRecord& r) {
+  const int length = static_cast<int8_t>(r.bytes[0]);
+  if (length > 40) return false;
+  for (int i = 1; i <= length; ++i) {
+    if (r.bytes[i] <= 13) return false;
+  }
+  return true;
+}
+
 // The shows only note their cells until the console puts them in; after
 // that the cells and the cursor must be those the printf forms leave.
 // Between the users the bar draws blocks and now and then the colours
@@ -136,17 +146,17 @@ TEST(StatusDisplayTest, StatusShowsLeaveTheCellsOfThePrintfForms) {
       SetTextColor(slow.console, color);
     }
     if (rng() % 4 == 0 && number < LONG_MAX - 100) {
-      // A run of users noted in bulk, as a night's walk notes them: it
-      // ends before a user at the level processed or one whose name the
-      // console must write at once, and a stop asked for meanwhile leaves
-      // it unnoted. Most names of a night are plain ones of up to 40
-      // letters; now and then a run holds more long names than the shows
-      // keep track of in one go.
+      // A run of users shown in bulk, as a night's walk shows them: it
+      // ends before a user at the level processed or one whose name is not
+      // a plain one, and a stop asked for meanwhile leaves it unshown. Most
+      // names of a night are plain ones of up to 40 letters; now and then
+      // a run holds long ones.
       const bool many_long = rng() % 8 == 0;
-      std::vector<UserRecord> run(many_long ? 60 + rng() % 40 : 1 + rng() % 40);
+      std::vector<UserRecord> run(1 + rng() % 40);
       for (UserRecord& u : run) {
-        u = many_long ? MakeUser(std::string(41 + rng() % 87, 'L'),
-                                 RandomLevel(rng), 0)
+        u = many_long && rng() % 4 == 0
+                ? MakeUser(std::string(41 + rng() % 87, 'L'), RandomLevel(rng),
+                           0)
             : rng() % 2 == 0
                 ? MakeUser(std::string(rng() % 41, 'P'), RandomLevel(rng), 0)
                 : RandomUser(rng);
@@ -154,25 +164,26 @@ TEST(StatusDisplayTest, StatusShowsLeaveTheCellsOfThePrintfForms) {
       const int16_t processed = rng() % 3 == 0
                                     ? SecurityLevel(run[rng() % run.size()])
                                     : RandomLevel(rng);
-      const bool stop = rng() % 4 == 0;
-      const size_t found = shows.SkippedRun(run, [&](const UserRecord& u) {
+      const auto skipped = [&](const UserRecord& u) {
         return SecurityLevel(u) != processed;
-      });
-      size_t want = 0;
-      while (want < run.size() && want < 64 &&
-             SecurityLevel(run[want]) != processed &&
-             !MovesTheCursor(run[want])) {
-        ++want;
+      };
+      // It takes every plain name (up to 40 bytes above 13) and no name
+      // that moves the cursor.
+      size_t fewest = 0;
+      while (fewest < run.size() && skipped(run[fewest]) &&
+             IsPlain(run[fewest])) {
+        ++fewest;
       }
-      if (!many_long) {
-        ASSERT_EQ(found, want) << "after user " << user;
-      } else {
-        ASSERT_LE(found, want) << "after user " << user;
-        ASSERT_GE(found, std::min<size_t>(want, 64)) << "after user " << user;
+      size_t most = 0;
+      while (most < run.size() && skipped(run[most]) &&
+             !MovesTheCursor(run[most])) {
+        ++most;
       }
-      const size_t done = stop ? 0 : found;
-      if (done != 0) {
-        shows.NoteSkippedRun(number, std::span(run).first(done));
+      const bool stop = rng() % 4 == 0;
+      const size_t done = stop ? 0 : shows.PassBy(number, run, skipped);
+      if (!stop) {
+        ASSERT_GE(done, fewest) << "after user " << user;
+        ASSERT_LE(done, most) << "after user " << user;
       }
       for (size_t i = 0; i < done; ++i) {
         ReferenceShows(slow.console, number + static_cast<long>(i), run[i]);
