@@ -121,15 +121,21 @@ constexpr uint16_t kStampField = 2;
 // The name a record held, as an entry keeps it: its length byte and the
 // bytes of the name that a run leaves alone.
 struct EntryName {
+  // The bytes past `size` are left as they are: an entry is made for every
+  // change a run makes, and clearing all 125 of them each time cost more
+  // than the rest of making it.
+  EntryName() {}
   bool held = false;  // false: an entry of version 1, without the name
   uint8_t length_byte = 0;
   uint8_t size = 0;  // of `bytes` in use
-  std::array<uint8_t, kMaxEntryNameBytes> bytes{};
+  std::array<uint8_t, kMaxEntryNameBytes> bytes;
 };
 
 // One changed record: the name it held, the fields a run set, as they were
 // and as written.
 struct JournalEntry {
+  // Made, not cleared whole (see EntryName).
+  JournalEntry() {}
   uint64_t index = 0;
   uint16_t fields = 0;
   int16_t old_level = 0;
