@@ -37,9 +37,9 @@ bool ChangeLog::Header(const char* today_text) {
   return Write(LogPiece::kHeader, 0);
 }
 
-bool ChangeLog::Lowered(long user_number, const char* name, int16_t to_level,
-                        int16_t from_level, bool replace_stamp,
-                        const char* today_text) {
+bool ChangeLog::Lowered(long user_number, std::string_view name,
+                        int16_t to_level, int16_t from_level,
+                        bool replace_stamp, std::string_view today_text) {
   if (!will_write()) return !has_failed();
   AppendLogLowered(&piece_, user_number, name, to_level, from_level,
                    replace_stamp, today_text);

@@ -54,8 +54,9 @@ class ChangeLog {
   bool Header(const char* today_text);
   // The two lines of one lowered user; called only once the user's record
   // has been written, so that the log never tells of a change not made.
-  bool Lowered(long user_number, const char* name, int16_t to_level,
-               int16_t from_level, bool replace_stamp, const char* today_text);
+  bool Lowered(long user_number, std::string_view name, int16_t to_level,
+               int16_t from_level, bool replace_stamp,
+               std::string_view today_text);
   // The walk ended early at this user (the one that failed or the first one
   // not handled).
   bool StoppedAt(long user_number);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/decimal.h"
+#include "text/low_bytes.h"
 
 namespace kelvor {
 namespace {
@@ -27,12 +28,35 @@ char* PutDecimal(char* p, long value) {
   FormatDecimal(value, p);
   return p;
 }
+char SafeByte(char ch) {
+  const unsigned char b = static_cast<unsigned char>(ch);
+  return b < 32 || b == 127 ? '?' : ch;
+}
+
+// Eight bytes at a time, without a jump for each: a name's length is
+// anybody's guess, and a loop of bytes mistook its end for every user.
+void PutSafeChunk(char* p, const char* from) {
+  const uint64_t chunk = LoadChunk(reinterpret_cast<const uint8_t*>(from));
+  // Control bytes and DEL: those below 32, and those that 127 turns to
+  // zero.
+  const uint64_t unsafe =
+      LowByteMarks(chunk, 31) | LowByteMarks(chunk ^ (kEachByte * 127), 0);
+  const uint64_t bytes = (unsafe >> 7) * 0xFF;
+  StoreChunk(reinterpret_cast<uint8_t*>(p),
+             (chunk & ~bytes) | (kEachByte * '?' & bytes));
+}
+
 char* PutSafeName(char* p, std::string_view name) {
-  for (const char ch : name) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    *p++ = b < 32 || b == 127 ? '?' : ch;
+  const size_t n = name.size();
+  if (n < 8) {
+    for (const char ch : name) *p++ = SafeByte(ch);
+    return p;
   }
-  return p;
+  // The last chunk ends with the name, over bytes already put: a safe
+  // byte is put as it is, so a byte put twice comes out the same.
+  for (size_t at = 0; at + 8 < n; at += 8) PutSafeChunk(p + at, &name[at]);
+  PutSafeChunk(p + n - 8, &name[n - 8]);
+  return p + n;
 }
 
 // The most a lowered user's lines take beside the name and the date.
@@ -61,11 +85,10 @@ void AppendLogHeader(std::string* out, const char* today_text) {
   out->append(kLogLineEnd);
 }
 
-void AppendLogLowered(std::string* out, long user_number, const char* name,
-                      int16_t to_level, int16_t from_level, bool restamped,
-                      const char* today_text) {
-  const std::string_view name_text(name);
-  const std::string_view today(today_text);
+void AppendLogLowered(std::string* out, long user_number,
+                      std::string_view name_text, int16_t to_level,
+                      int16_t from_level, bool restamped,
+                      std::string_view today) {
   const size_t at = out->size();
   out->resize(at + kMostLoweredBytes + name_text.size() + today.size());
   char* const first = out->data();
@@ -73,12 +96,9 @@ void AppendLogLowered(std::string* out, long user_number, const char* name,
   p = Put(p, kLogUserMark);
   p = PutDecimal(p, user_number);
   p = Put(p, kLogNameGap);
-  p = PutSafeName(p, name_text);
-  if (name_text.size() < kLogNameWidth) {
-    const size_t pad = kLogNameWidth - name_text.size();
-    std::memset(p, kLogNamePad, pad);
-    p += pad;
-  }
+  // The padding first, the name over it: one store of a known size.
+  std::memset(p, kLogNamePad, kLogNameWidth);
+  p = std::max(PutSafeName(p, name_text), p + kLogNameWidth);
   p = Put(p, kLogLoweredTo);
   p = PutDecimal(p, to_level);
   p = Put(p, kLogLoweredFrom);

@@ -76,9 +76,9 @@ std::string LogSafeName(const char* name);
 // the log holds.
 void AppendLogHeader(std::string* out, const char* today_text);
 // A lowered user's two lines; `restamped` picks the second.
-void AppendLogLowered(std::string* out, long user_number, const char* name,
+void AppendLogLowered(std::string* out, long user_number, std::string_view name,
                       int16_t to_level, int16_t from_level, bool restamped,
-                      const char* today_text);
+                      std::string_view today_text);
 void AppendLogStoppedAt(std::string* out, long user_number);
 // The count and the closing rule.
 void AppendLogTrailer(std::string* out, long changed);

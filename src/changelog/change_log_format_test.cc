@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kelvor {
 namespace {
 
@@ -22,6 +24,19 @@ TEST(ChangeLogFormatTest, NamesKeepOnlyPrintableBytes) {
   };
   for (const auto& k : cases)
     EXPECT_EQ(LogSafeName(k.name), k.logged) << k.name;
+  // Every byte at every place of names shorter than a chunk of eight, of
+  // one or two chunks, and of chunks and a few bytes after.
+  for (const size_t length : {3, 8, 11, 16, 17}) {
+    for (int b = 1; b < 256; ++b) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string name(length, 'N');
+        name[at] = static_cast<char>(b);
+        std::string want = name;
+        if (b < 32 || b == 127) want[at] = '?';
+        ASSERT_EQ(LogSafeName(name.c_str()), want) << b << " at " << at;
+      }
+    }
+  }
 }
 
 // The bytes of every piece, spelled out: the log of a night that lowered a

@@ -178,14 +178,17 @@ void AppendChangesFrame(std::string* out, std::span<const JournalEntry> es) {
         OpenFrame(out, FrameType::kNamedChanges, static_cast<uint32_t>(length));
     Put32(out, static_cast<uint32_t>(batch.size()));
     size_t put = out->size();
-    out->resize(put + length - 4);
+    // Room for every name's bytes copied whole, a copy of a known size for
+    // each entry; what lies past the last name is cut off after.
+    out->resize(put + length - 4 + kMaxEntryNameBytes);
     auto* p = reinterpret_cast<uint8_t*>(out->data());
     for (const JournalEntry& e : batch) {
       PutEntry(p + put, e);
       put += kEntrySize;
-      std::memcpy(p + put, e.name.bytes.data(), e.name.size);
+      std::memcpy(p + put, e.name.bytes.data(), kMaxEntryNameBytes);
       put += e.name.size;
     }
+    out->resize(put);
     CloseFrame(out, at);
   }
 }
@@ -296,11 +299,17 @@ void SetEntryName(const UserRecord& r, JournalEntry* e) {
   name.length_byte = r.bytes[kNameLengthOffset];
   const size_t size = EntryNameSize(name.length_byte);
   name.size = static_cast<uint8_t>(size);
-  // Offsets 1 to 113, then from 116 on.
-  const size_t before_level = std::min<size_t>(size, kSecurityLevelOffset - 1);
-  std::memcpy(name.bytes.data(), &r.bytes[kNameOffset], before_level);
-  std::memcpy(name.bytes.data() + before_level,
-              &r.bytes[kSecurityLevelOffset + 2], size - before_level);
+  // Offsets 1 to 113, then from 116 on: copied whole, whatever the size,
+  // as copies of a known size are a few moves and the bytes past the size
+  // are never read.
+  constexpr size_t kBeforeLevel = kSecurityLevelOffset - 1;
+  static_assert(kSecurityLevelOffset + 2 +
+                    (kMaxEntryNameBytes - kBeforeLevel) <=
+                kUserRecordSize);
+  std::memcpy(name.bytes.data(), &r.bytes[kNameOffset], kBeforeLevel);
+  std::memcpy(name.bytes.data() + kBeforeLevel,
+              &r.bytes[kSecurityLevelOffset + 2],
+              kMaxEntryNameBytes - kBeforeLevel);
 }
 
 bool HoldsName(const JournalEntry& e, const UserRecord& r) {

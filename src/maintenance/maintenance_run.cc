@@ -76,9 +76,12 @@ class Night : public ChangeMode {
     if (rest.empty() || !PassesBy(rule_, rest[0])) return 0;
     const uint64_t unseen = RecordsBeforeNextBlock(bar_, kUserRecordSize);
     if (unseen < rest.size()) rest = rest.first(static_cast<size_t>(unseen));
+    // A copy of the rule that nothing stored in the loop can touch, so
+    // that it is not read again for every user.
+    const LapseRule rule = rule_;
     const size_t n = shows_.PassBy(
         static_cast<long>(first) + 1, rest,
-        [this](const UserRecord& r) { return PassesBy(rule_, r); });
+        [&rule](const UserRecord& r) { return PassesBy(rule, r); });
     if (n == 0) return 0;
     ProgressAdvance(&bar_, c_, uint64_t{n} * kUserRecordSize);
     Refresh(c_);
@@ -97,12 +100,13 @@ class Night : public ChangeMode {
       // The name as read: a long one reaches over the level, which the
       // write changed under it.
       char name[kMaxNameLength + 1];
-      NameText(fresh, name);
+      const size_t length = NameText(fresh, name);
       // The record is written: the user is lowered and finished as usual
       // even when the lines fail, but no further change may go unlogged.
-      logged = log_.Lowered(static_cast<long>(index) + 1, name, to_level_,
-                            from_level_, settings_.replace_stamp != 0,
-                            start_.today_text);
+      logged =
+          log_.Lowered(static_cast<long>(index) + 1,
+                       std::string_view(name, length), to_level_, from_level_,
+                       settings_.replace_stamp != 0, start_.today_text);
       shows_.Lowered();
       ++changed_;
     }

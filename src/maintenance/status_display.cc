@@ -163,8 +163,8 @@ void StatusShows::NoteHeld(HeldWrites& held) {
     if (fresh(k.order)) NoteNumber(k.value, base + k.order);
   }
   for (int width = 1; width <= kLevelCells; ++width) {
-    const KeptLevel& k = levels_[width];
-    if (fresh(k.order)) NoteLevel(k.value, base + k.order);
+    const PackedLevel& k = levels_[width];
+    if (fresh(k.order())) NoteLevel(k.value(), base + k.order());
   }
   for (size_t i = 0; i < name_count_; ++i) {
     const KeptName& k = names_[i];

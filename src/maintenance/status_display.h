@@ -66,6 +66,17 @@ constexpr PastNameWindow MakePastName() {
 }
 inline constexpr PastNameWindow kPastName = MakePastName();
 
+// 0xFF at index 16 alone: read from 16 - k on, 16 bytes with byte k set.
+struct OneByteWindow {
+  uint8_t bytes[32];
+};
+constexpr OneByteWindow MakeOneByte() {
+  OneByteWindow w{};
+  w.bytes[16] = 0xFF;
+  return w;
+}
+inline constexpr OneByteWindow kOneByte = MakeOneByte();
+
 // The shows made for every user, leaving the same cells and cursor as the
 // printf forms would ("%ld" at the user number's place, "%d" at the level's,
 // "%-40s" at the name's, then on the status line the skipping status over 42
@@ -165,7 +176,8 @@ class StatusShows final : public HeldSource {
   // Whether any of the first `length` bytes at `p` (none when `length` is
   // below 0) is kHighestRuledByte or less, looked at in kChunks chunks of
   // 16 that must all be readable.
-  template <int kChunks>
+  // With kZeroAt within the chunks, the byte there is looked at as a zero.
+  template <int kChunks, int kZeroAt = -1>
   static bool AnyLowByte(const uint8_t* p, int length) {
     static_assert(1 <= kChunks && 16 * kChunks <= kPastNameBytes);
 #if defined(__SSE2__)
@@ -174,9 +186,16 @@ class StatusShows final : public HeldSource {
     const uint8_t* past = &kPastName.bytes[kPastNameBytes - length];
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     for (int k = 0; k < kChunks; ++k) {
-      const __m128i b = _mm_or_si128(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + 16 * k)));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      if constexpr (kZeroAt >= 0) {
+        if (kZeroAt / 16 == k) {
+          b = _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                   &kOneByte.bytes[16 - kZeroAt % 16])),
+                               b);
+        }
+      }
+      b = _mm_or_si128(
+          b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + 16 * k)));
       lowest = k == 0 ? b : _mm_min_epu8(lowest, b);
     }
     // A byte at or below the bound is what saturates to 0.
@@ -203,8 +222,15 @@ class StatusShows final : public HeldSource {
   static bool PlainName(const UserRecord& record) {
     static_assert(kNameOffset + 48 <= kUserRecordSize);
     const int8_t length = static_cast<int8_t>(record.bytes[kNameLengthOffset]);
+#if defined(__SSE2__)
+    // One test, no jump on the length: the byte after the 40th is looked
+    // at as a zero, and so makes a longer name one with a low byte; for a
+    // name of 40 or fewer it lies past the end and is raised like the rest.
+    return !AnyLowByte<3, kNameCells>(&record.bytes[kNameOffset], length);
+#else
     if (length > kNameCells) return false;
     return !AnyLowByte<3>(&record.bytes[kNameOffset], length);
+#endif
   }
 
   // Any other name: its text's length and the cells its write takes, or 0
@@ -225,6 +251,13 @@ class StatusShows final : public HeldSource {
     int16_t value = 0;
     uint64_t order = 0;
   };
+  // A level and its order in one word, kept for every skipped user with
+  // one store: the order above the level's 16 bits.
+  struct PackedLevel {
+    uint64_t word = 0;
+    int16_t value() const { return static_cast<int16_t>(word & 0xFFFF); }
+    uint64_t order() const { return word >> 16; }
+  };
 
   void KeepNumber(long number, uint64_t order) {
     numbers_[DecimalLength(number)] = {number, order};
@@ -233,7 +266,8 @@ class StatusShows final : public HeldSource {
   // the first of them at `first_order`.
   void KeepNumbers(long first_number, size_t n, uint64_t first_order);
   void KeepLevel(int16_t level, uint64_t order) {
-    levels_[LevelWidth(level)] = {level, order};
+    levels_[LevelWidth(level)].word =
+        order << 16 | static_cast<uint16_t>(level);
   }
   void KeepPlainName(const UserRecord& record, uint64_t order) {
     // It covers the newest name kept when that took 40 cells too.
@@ -267,7 +301,7 @@ class StatusShows final : public HeldSource {
   uint64_t order_ = 0;
   uint64_t noted_ = 0;
   KeptNumber numbers_[kMaxDecimalLength + 1];  // by length
-  KeptLevel levels_[kLevelCells + 1];          // by width
+  PackedLevel levels_[kLevelCells + 1];        // by width
   // The names that show: a name covers every older one of as many cells
   // or fewer, so from the oldest on each takes fewer cells than the one
   // before it, from kMaxNameLength down to kNameCells.

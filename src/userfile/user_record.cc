@@ -32,7 +32,10 @@ size_t NameTextLength(const UserRecord& r) {
 
 size_t NameText(const UserRecord& r, char out[kMaxNameLength + 1]) {
   const size_t n = static_cast<size_t>(DeclaredNameLength(r));
-  std::memcpy(out, &r.bytes[kNameOffset], n);
+  // Every byte a name may have, whatever its length: a copy of a known
+  // size is a few moves, one of the name's length a guess at its end.
+  static_assert(kNameOffset + kMaxNameLength <= kUserRecordSize);
+  std::memcpy(out, &r.bytes[kNameOffset], kMaxNameLength);
   out[n] = '\0';
   return NameTextLength(r);
 }
