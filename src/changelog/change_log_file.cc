@@ -17,9 +17,10 @@ void ChangeLog::Open(Env& env, const SettingsRecord& settings) {
   }
 }
 
-bool ChangeLog::Write(LogPiece piece, long user_number) {
+bool ChangeLog::WriteBytes(const char* bytes, size_t n, LogPiece piece,
+                           long user_number) {
   if (will_write()) {
-    IoStatus s = file_->Append(piece_.data(), piece_.size());
+    IoStatus s = file_->Append(bytes, n);
     if (!s.ok()) {
       write_failed_ = true;
       failure_ = s;
@@ -27,8 +28,13 @@ bool ChangeLog::Write(LogPiece piece, long user_number) {
       failed_user_ = user_number;
     }
   }
-  piece_.clear();
   return !has_failed();
+}
+
+bool ChangeLog::Write(LogPiece piece, long user_number) {
+  const bool ok = WriteBytes(piece_.data(), piece_.size(), piece, user_number);
+  piece_.clear();
+  return ok;
 }
 
 bool ChangeLog::Header(const char* today_text) {
@@ -41,9 +47,15 @@ bool ChangeLog::Lowered(long user_number, std::string_view name,
                         int16_t to_level, int16_t from_level,
                         bool replace_stamp, std::string_view today_text) {
   if (!will_write()) return !has_failed();
-  AppendLogLowered(&piece_, user_number, name, to_level, from_level,
-                   replace_stamp, today_text);
-  return Write(LogPiece::kUser, user_number);
+  if (!lowered_ ||
+      !lowered_->Same(to_level, from_level, replace_stamp, today_text)) {
+    lowered_.emplace(to_level, from_level, replace_stamp, today_text);
+    lowered_piece_.resize(lowered_->MostBytes());
+  }
+  char* const first = lowered_piece_.data();
+  const char* end = lowered_->Put(first, user_number, name);
+  return WriteBytes(first, static_cast<size_t>(end - first), LogPiece::kUser,
+                    user_number);
 }
 
 bool ChangeLog::StoppedAt(long user_number) {

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "changelog/change_log_format.h"
 #include "changelog/restore_log_format.h"
 #include "host/env.h"
 #include "settings/settings.h"
@@ -75,6 +77,8 @@ class ChangeLog {
 
  private:
   bool Write(LogPiece piece, long user_number);
+  bool WriteBytes(const char* bytes, size_t n, LogPiece piece,
+                  long user_number);
 
   std::unique_ptr<File> file_;
   std::string path_;
@@ -85,6 +89,9 @@ class ChangeLog {
   LogPiece failed_piece_ = LogPiece::kHeader;
   long failed_user_ = 0;
   std::string piece_;  // the piece being made, kept for its capacity
+  // The lowered users' lines of the night, and room for one user's.
+  std::optional<LoweredLines> lowered_;
+  std::string lowered_piece_;
 };
 
 }  // namespace kelvor

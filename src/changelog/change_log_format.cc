@@ -59,14 +59,6 @@ char* PutSafeName(char* p, std::string_view name) {
   return p + n;
 }
 
-// The most a lowered user's lines take beside the name and the date.
-constexpr size_t kMostLoweredBytes =
-    2 * kLogBullet.size() + kLogUserMark.size() + kMaxDecimalLength +
-    kLogNameGap.size() + kLogNameWidth + kLogLoweredTo.size() +
-    kMaxDecimalLength + kLogLoweredFrom.size() + kMaxDecimalLength +
-    2 * kLogLineEnd.size() +
-    std::max(kLogAddedHead.size() + kLogAddedTail.size(), kLogCleared.size());
-
 }  // namespace
 
 std::string LogSafeName(const char* name) {
@@ -85,35 +77,61 @@ void AppendLogHeader(std::string* out, const char* today_text) {
   out->append(kLogLineEnd);
 }
 
+LoweredLines::LoweredLines(int16_t to_level, int16_t from_level, bool restamped,
+                           std::string_view today)
+    : to_level_(to_level),
+      from_level_(from_level),
+      restamped_(restamped),
+      today_(today) {
+  char digits[kMaxDecimalLength];
+  char* const end = digits + sizeof digits;
+  const auto decimal = [&](long value) {
+    const char* first = FormatDecimal(value, end);
+    return std::string_view(first, static_cast<size_t>(end - first));
+  };
+  tail_.append(kLogLoweredTo);
+  tail_.append(decimal(to_level));
+  tail_.append(kLogLoweredFrom);
+  tail_.append(decimal(from_level));
+  tail_.append(kLogLineEnd);
+  tail_.append(kLogBullet);
+  if (restamped) {
+    tail_.append(kLogAddedHead);
+    tail_.append(today);
+    tail_.append(kLogAddedTail);
+  } else {
+    tail_.append(kLogCleared);
+  }
+  tail_.append(kLogLineEnd);
+}
+
+bool LoweredLines::Same(int16_t to_level, int16_t from_level, bool restamped,
+                        std::string_view today) const {
+  return to_level == to_level_ && from_level == from_level_ &&
+         restamped == restamped_ && today == today_;
+}
+
+char* LoweredLines::Put(char* p, long user_number,
+                        std::string_view name_text) const {
+  p = kelvor::Put(p, kLogBullet);
+  p = kelvor::Put(p, kLogUserMark);
+  p = PutDecimal(p, user_number);
+  p = kelvor::Put(p, kLogNameGap);
+  // The padding first, the name over it: one store of a known size.
+  std::memset(p, kLogNamePad, kLogNameWidth);
+  p = std::max(PutSafeName(p, name_text), p + kLogNameWidth);
+  return kelvor::Put(p, tail_);
+}
+
 void AppendLogLowered(std::string* out, long user_number,
                       std::string_view name_text, int16_t to_level,
                       int16_t from_level, bool restamped,
                       std::string_view today) {
+  const LoweredLines lines(to_level, from_level, restamped, today);
   const size_t at = out->size();
-  out->resize(at + kMostLoweredBytes + name_text.size() + today.size());
-  char* const first = out->data();
-  char* p = Put(first + at, kLogBullet);
-  p = Put(p, kLogUserMark);
-  p = PutDecimal(p, user_number);
-  p = Put(p, kLogNameGap);
-  // The padding first, the name over it: one store of a known size.
-  std::memset(p, kLogNamePad, kLogNameWidth);
-  p = std::max(PutSafeName(p, name_text), p + kLogNameWidth);
-  p = Put(p, kLogLoweredTo);
-  p = PutDecimal(p, to_level);
-  p = Put(p, kLogLoweredFrom);
-  p = PutDecimal(p, from_level);
-  p = Put(p, kLogLineEnd);
-  p = Put(p, kLogBullet);
-  if (restamped) {
-    p = Put(p, kLogAddedHead);
-    p = Put(p, today);
-    p = Put(p, kLogAddedTail);
-  } else {
-    p = Put(p, kLogCleared);
-  }
-  p = Put(p, kLogLineEnd);
-  out->resize(static_cast<size_t>(p - first));
+  out->resize(at + lines.MostBytes());
+  char* const end = lines.Put(out->data() + at, user_number, name_text);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 void AppendLogStoppedAt(std::string* out, long user_number) {

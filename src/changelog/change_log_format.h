@@ -24,6 +24,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/decimal.h"
+#include "userfile/user_record.h"
+
 namespace kelvor {
 
 inline constexpr std::string_view kLogLineEnd = "\r\n";
@@ -75,7 +78,34 @@ std::string LogSafeName(const char* name);
 // Each appends one piece, with its line ends, to `out`: what one write to
 // the log holds.
 void AppendLogHeader(std::string* out, const char* today_text);
-// A lowered user's two lines; `restamped` picks the second.
+// A lowered user's two lines, made for every user a night lowers: all but
+// his number and name are the same for each (the levels, the second line
+// that `restamped` picks, the date), and are put together once.
+class LoweredLines {
+ public:
+  LoweredLines(int16_t to_level, int16_t from_level, bool restamped,
+               std::string_view today_text);
+  // Made with these.
+  bool Same(int16_t to_level, int16_t from_level, bool restamped,
+            std::string_view today_text) const;
+  // The most bytes Put writes, whatever the user.
+  size_t MostBytes() const {
+    return kLogBullet.size() + kLogUserMark.size() + kMaxDecimalLength +
+           kLogNameGap.size() + kMaxNameLength + tail_.size();
+  }
+  // Writes the lines of the user from `p` on and returns their end. A
+  // name is at most kMaxNameLength bytes.
+  char* Put(char* p, long user_number, std::string_view name) const;
+
+ private:
+  int16_t to_level_;
+  int16_t from_level_;
+  bool restamped_;
+  std::string today_;
+  std::string tail_;  // everything after the padded name
+};
+
+// The same as one piece.
 void AppendLogLowered(std::string* out, long user_number, std::string_view name,
                       int16_t to_level, int16_t from_level, bool restamped,
                       std::string_view today_text);
