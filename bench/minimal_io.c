@@ -65,9 +65,11 @@ static void OnBusError(int sig) {
  * longer holds it or the window cannot be mapped. */
 static int Store(int fd, const unsigned char* record, off_t at) {
   /* Twice the window's size, so that a record that starts in it ends in
-   * the mapping; only the touched pages count. */
-  const off_t from = at - at % WINDOW;
-  if (window == NULL || from != window_from) {
+   * the mapping, mapped anew only where a store falls outside it; only the
+   * touched pages count. */
+  if (window == NULL || at < window_from ||
+      at + RECORD > window_from + 2 * WINDOW) {
+    const off_t from = at - at % WINDOW;
     void* p = mmap(window, 2 * WINDOW, PROT_READ | PROT_WRITE,
                    MAP_SHARED | (window != NULL ? MAP_FIXED : 0), fd, from);
     if (p == MAP_FAILED) return -1;
@@ -80,7 +82,7 @@ static int Store(int fd, const unsigned char* record, off_t at) {
     return -1;
   }
   fault_jump = &jump;
-  memcpy(window + (at - from), record, RECORD);
+  memcpy(window + (at - window_from), record, RECORD);
   fault_jump = NULL;
   return 0;
 }

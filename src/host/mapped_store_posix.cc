@@ -62,7 +62,9 @@ int MappedStore::Store(int fd, uint64_t offset, const void* buf, size_t n,
   // change, was a large part of a heavy night's time.
   if (base_ == nullptr || offset < from_ || offset + n > from_ + length_) {
     const uint64_t from = offset - offset % kWindow;
-    uint64_t length = kWindow;
+    // Two windows' length, so that a record reaching past the first ends
+    // in the mapping, and every map after the first goes over the last.
+    uint64_t length = 2 * kWindow;
     while (from + length < offset + n) length += kWindow;
     // The next window goes over the last one where it fits (one call, not
     // an unmap and a map); past the end of the file is allowed here, only

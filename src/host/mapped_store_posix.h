@@ -33,6 +33,7 @@ class MappedStore {
   // while stores fall into it: a night's records come in file order, so a
   // window the size of a read block costs a map for each block written,
   // not one for each record, and only its touched pages count in memory.
+  // The mapping reaches a window further, for a record that does.
   static constexpr uint64_t kWindow = 256 * 1024;
 
   char* base_ = nullptr;
