@@ -141,13 +141,23 @@ bool StatusShows::KeepOtherName(const UserRecord& record, uint64_t order) {
          names_[name_count_ - 1].drawn.cells <= drawn.cells) {
     --name_count_;
   }
+  if (names_copied_ > name_count_) names_copied_ = name_count_;
   KeptName& k = names_[name_count_++];
-  // All the bytes a name may have: a copy of one size is a few moves.
-  static_assert(kNameOffset + kMaxNameLength <= kUserRecordSize);
-  std::memcpy(k.bytes, &record.bytes[kNameOffset], kMaxNameLength);
+  k.in_record = &record.bytes[kNameOffset];
   k.drawn = drawn;
   k.order = order;
   return true;
+}
+
+void StatusShows::CopyKeptNames() {
+  // All the bytes a name may have: a copy of one size is a few moves.
+  static_assert(kNameOffset + kMaxNameLength <= kUserRecordSize);
+  for (; names_copied_ < name_count_; ++names_copied_) {
+    KeptName& k = names_[names_copied_];
+    if (k.in_record == nullptr) continue;
+    std::memcpy(k.bytes, k.in_record, kMaxNameLength);
+    k.in_record = nullptr;
+  }
 }
 
 void StatusShows::NoteHeld(HeldWrites& held) {
@@ -173,6 +183,7 @@ void StatusShows::NoteHeld(HeldWrites& held) {
     std::memcpy(out, k.bytes, k.drawn.length);
   }
   name_count_ = 0;
+  names_copied_ = 0;
   if (fresh(skipping_.order)) {
     NoteSkipping(skipping_.value, base + skipping_.order);
   }
@@ -227,6 +238,7 @@ void StatusShows::User(long user_number, const UserRecord& record,
     if (skipping) NoteSkipping(level, at_once);
     return;
   }
+  CopyKeptNames();
   order_ = order;
   KeepNumber(user_number, order);
   KeepLevel(level, order);

@@ -130,6 +130,7 @@ class StatusShows final : public HeldSource {
     if (name_count_ == 0 || names_[name_count_ - 1].order != order_) {
       KeepPlainName(newest, order_);
     }
+    if (names_copied_ < name_count_) CopyKeptNames();
     skipping_ = {SecurityLevel(newest), order_};
     c_.held.SourceChanged();
     return n;
@@ -276,12 +277,16 @@ class StatusShows final : public HeldSource {
             ? names_[name_count_ - 1]
             : names_[name_count_++];
     std::memcpy(k.bytes, &record.bytes[kNameOffset], kNameCells);
+    k.in_record = nullptr;
     k.drawn = {static_cast<size_t>(DeclaredNameLength(record)), kNameCells};
     k.order = order;
   }
   // Any name PlainName leaves, kept; false (nothing kept) for one the
-  // console must write at once.
+  // console must write at once. The record must stay in hand until
+  // CopyKeptNames.
   bool KeepOtherName(const UserRecord& record, uint64_t order);
+  // Copies the bytes of the names kept from records still in hand.
+  void CopyKeptNames();
 
   void NoteNumber(long number, uint64_t order);
   void NoteLevel(int16_t level, uint64_t order);
@@ -307,11 +312,16 @@ class StatusShows final : public HeldSource {
   // before it, from kMaxNameLength down to kNameCells.
   struct KeptName {
     uint8_t bytes[kMaxNameLength];
+    // While the record it is kept from is in hand, the name's bytes are
+    // still there, copied when the call that keeps it returns: in a run,
+    // most names kept are covered before it ends.
+    const uint8_t* in_record = nullptr;
     DrawnName drawn;  // the first drawn.length of the bytes hold
     uint64_t order = 0;
   };
   KeptName names_[kMaxNameLength - kNameCells + 1];
   size_t name_count_ = 0;
+  size_t names_copied_ = 0;     // those below it hold their bytes
   KeptLevel skipping_;          // the skipping status, 42 cells
   uint64_t lowered_order_ = 0;  // "Security Lowered", 40 cells
 };
