@@ -204,6 +204,7 @@ class StatusShows final : public HeldSource {
         _mm_subs_epu8(lowest, _mm_set1_epi8(kHighestRuledByte));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0;
 #else
+    if (kZeroAt >= 0 && kZeroAt < length) return true;
     for (int base = 0; base < length && base < 16 * kChunks; base += 64) {
       const int rest = length - base;
       const uint64_t within =
