@@ -173,8 +173,9 @@ void StatusShows::NoteHeld(HeldWrites& held) {
     if (fresh(k.order)) NoteNumber(k.value, base + k.order);
   }
   for (int width = 1; width <= kLevelCells; ++width) {
-    const PackedLevel& k = levels_[width];
-    if (fresh(k.order())) NoteLevel(k.value(), base + k.order());
+    if (fresh(level_orders_[width])) {
+      NoteLevel(level_values_[width], base + level_orders_[width]);
+    }
   }
   for (size_t i = 0; i < name_count_; ++i) {
     const KeptName& k = names_[i];

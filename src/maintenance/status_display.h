@@ -253,13 +253,6 @@ class StatusShows final : public HeldSource {
     int16_t value = 0;
     uint64_t order = 0;
   };
-  // A level and its order in one word, kept for every skipped user with
-  // one store: the order above the level's 16 bits.
-  struct PackedLevel {
-    uint64_t word = 0;
-    int16_t value() const { return static_cast<int16_t>(word & 0xFFFF); }
-    uint64_t order() const { return word >> 16; }
-  };
 
   void KeepNumber(long number, uint64_t order) {
     numbers_[DecimalLength(number)] = {number, order};
@@ -267,9 +260,11 @@ class StatusShows final : public HeldSource {
   // The numbers of n users that follow one another, from first_number,
   // the first of them at `first_order`.
   void KeepNumbers(long first_number, size_t n, uint64_t first_order);
+  // Kept for every skipped user: two stores, the level as it was read.
   void KeepLevel(int16_t level, uint64_t order) {
-    levels_[LevelWidth(level)].word =
-        order << 16 | static_cast<uint16_t>(level);
+    const int width = LevelWidth(level);
+    level_values_[width] = level;
+    level_orders_[width] = order;
   }
   void KeepPlainName(const UserRecord& record, uint64_t order) {
     // It covers the newest name kept when that took 40 cells too.
@@ -307,7 +302,9 @@ class StatusShows final : public HeldSource {
   uint64_t order_ = 0;
   uint64_t noted_ = 0;
   KeptNumber numbers_[kMaxDecimalLength + 1];  // by length
-  PackedLevel levels_[kLevelCells + 1];        // by width
+  // By width, apart, so that keeping one is two plain stores.
+  int16_t level_values_[kLevelCells + 1] = {};
+  uint64_t level_orders_[kLevelCells + 1] = {};
   // The names that show: a name covers every older one of as many cells
   // or fewer, so from the oldest on each takes fewer cells than the one
   // before it, from kMaxNameLength down to kNameCells.
