@@ -104,8 +104,8 @@ class StatusShows final : public HeldSource {
   void User(long user_number, const UserRecord& record, bool skipping);
 
   // Shows the leading `records` as User(first_number + i, records[i], true)
-  // would, up to the first that `skipped(record)` refuses or whose name is
-  // not a plain one (PlainName), and says how many it showed: a run of
+  // would, up to the first that `skipped(record)` refuses or whose name the
+  // console must write at once, and says how many it showed: a run of
   // skipped users shown at once. The numbers follow one another:
   // first_number + records.size() - 1 must not overflow.
   template <typename Skipped>
